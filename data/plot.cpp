@@ -1,0 +1,19 @@
+#include "data/plot.hpp"
+
+#include "data/sort_data.hpp"
+#include "platform/pause.hpp"
+#include "platform/screen.hpp"
+
+namespace sortbench {
+
+void PlotArray(ArrayView array, std::int32_t pause_ms) {
+  if (ShowPlots == 0) return;
+  platform::FillBox(0, 0, ELEMENT_COUNT, ELEMENT_COUNT, platform::COLOUR_BLACK);
+  for (std::int32_t i = 1; i <= ELEMENT_COUNT; ++i) {
+    platform::SetPoint(static_cast<float>(i), static_cast<float>(array[i]),
+                       platform::COLOUR_LIGHT_RED);
+  }
+  platform::Pause(pause_ms);
+}
+
+}  // namespace sortbench

@@ -1,0 +1,6 @@
+#include "driver/benchmark.hpp"
+#include "platform/application.hpp"
+
+int main(int argc, char** argv) {
+  return platform::RunApplication(argc, argv, sortbench::BenchmarkMain);
+}

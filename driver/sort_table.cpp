@@ -1,0 +1,41 @@
+#include "driver/sort_table.hpp"
+
+#include "platform/checked.hpp"
+#include "sorts/counting_sort.hpp"
+#include "sorts/exchange_sorts.hpp"
+#include "sorts/gap_sorts.hpp"
+#include "sorts/partition_sorts.hpp"
+#include "sorts/selection_insertion_sorts.hpp"
+
+namespace sortbench {
+
+const std::array<SortEntry, ENTRY_COUNT> SortTable{{
+    {1, "Bubble Sort", BubbleSort, nullptr},
+    {2, "Shaker Sort", ShakerSort, nullptr},
+    {3, "Selection Sort", SelectionSort, nullptr},
+    {4, "Insert Sort", InsertSort, nullptr},
+    {5, "Shell Sort", ShellSort, nullptr},
+    {6, "Shell Sort 2", ShellSort2, nullptr},
+    {7, "Quick Sort", nullptr, QuickSort},
+    {8, "Rapid Sort", nullptr, RapidSort},
+    {9, "Fast Sort", nullptr, FastSort},
+    {10, "Bubble Sort 2", BubbleSort2, nullptr},
+    {11, "Quick Sort 2", nullptr, QuickSort2},
+    {12, "NX_QSort", nullptr, nullptr},
+    {13, "Kelbrin_QSort", nullptr, KelbrinQSort},
+}};
+
+const SortEntry& EntryNumber(std::int32_t k) {
+  SORTBENCH_CHECK_INDEX("SortTable", k, 1, ENTRY_COUNT);
+  return SortTable[static_cast<std::size_t>(k - 1)];
+}
+
+void CallRoutine(const SortEntry& entry, ArrayView array, std::int32_t n) {
+  if (entry.count_routine != nullptr) {
+    entry.count_routine(array, n);
+  } else if (entry.range_routine != nullptr) {
+    entry.range_routine(array, 1, n);
+  }
+}
+
+}  // namespace sortbench

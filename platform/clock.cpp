@@ -1,0 +1,33 @@
+#include "platform/clock.hpp"
+
+#include <chrono>
+#include <thread>
+
+namespace platform {
+namespace {
+
+class SteadyClock final : public TimeSource {
+ public:
+  double Now() override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  void SleepMs(std::int32_t ms) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+};
+
+SteadyClock g_steady_clock;
+TimeSource* g_time_source = &g_steady_clock;
+
+}  // namespace
+
+void SetTimeSource(TimeSource* source) {
+  g_time_source = source != nullptr ? source : &g_steady_clock;
+}
+
+double ReadClock() { return g_time_source->Now(); }
+
+void SleepMs(std::int32_t ms) { g_time_source->SleepMs(ms); }
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+#include "platform/text.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/font.hpp"
+#include "platform/present.hpp"
+#include "platform/screen.hpp"
+
+namespace platform {
+namespace {
+
+// A column of TEXT_COLUMNS + 1 means the last cell of the row was just
+// printed: the wrap happens only when another character follows, so a text
+// that fills the row exactly does not leave an empty row behind it.
+TextCursor g_cursor{1, 1};
+bool g_echo = false;
+std::string g_pending_line;  // what was printed since the cursor was last placed
+
+void PaintCell(int row, int column, unsigned char byte) {
+  const bool printable = byte >= 0x20 && byte <= 0x7e;
+  const int left = (column - 1) * CELL_WIDTH;
+  const int top = (row - 1) * CELL_HEIGHT;
+  ColourIndex* pixels = MutableScreenPixels();
+  for (int y = 0; y < CELL_HEIGHT; ++y) {
+    const unsigned bits = printable ? FONT_GLYPHS[byte][y] : 0u;
+    ColourIndex* line = pixels + (top + y) * SCREEN_WIDTH + left;
+    for (int x = 0; x < CELL_WIDTH; ++x) {
+      line[x] = (bits & (0x80u >> x)) != 0 ? COLOUR_WHITE : COLOUR_BLACK;
+    }
+  }
+  MarkDirty(left, top, left + CELL_WIDTH - 1, top + CELL_HEIGHT - 1);
+}
+
+void NextRow() {
+  // Nothing scrolls: past the bottom row the cursor stays on it.
+  g_cursor.row = std::min(g_cursor.row + 1, TEXT_ROWS);
+  g_cursor.column = 1;
+}
+
+void PaintText(std::string_view text) {
+  for (const char c : text) {
+    if (g_cursor.column > TEXT_COLUMNS) NextRow();
+    PaintCell(g_cursor.row, g_cursor.column, static_cast<unsigned char>(c));
+    ++g_cursor.column;
+  }
+  if (g_echo) g_pending_line.append(text);
+}
+
+}  // namespace
+
+void LocateText(int row, int column) {
+  g_cursor = {std::clamp(row, 1, TEXT_ROWS), std::clamp(column, 1, TEXT_COLUMNS)};
+  g_pending_line.clear();
+}
+
+TextCursor CursorPosition() { return g_cursor; }
+
+void PrintText(std::string_view text) {
+  PaintText(text);
+  PublishFrame();
+}
+
+void PrintLine(std::string_view text) {
+  PaintText(text);
+  NextRow();
+  if (g_echo) {
+    g_pending_line.push_back('\n');
+    std::fwrite(g_pending_line.data(), 1, g_pending_line.size(), stdout);
+    std::fflush(stdout);
+    g_pending_line.clear();
+  }
+  PublishFrame();
+}
+
+void SetLineEcho(bool enabled) {
+  g_echo = enabled;
+  g_pending_line.clear();
+}
+
+}  // namespace platform

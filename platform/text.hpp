@@ -1,0 +1,32 @@
+#pragma once
+// The text grid over the screen: 80 columns by 30 rows of 8x16 cells, text in
+// colour 15 on colour 0. Rows and columns count from 1.
+#include <string_view>
+
+namespace platform {
+
+inline constexpr int TEXT_COLUMNS = 80;
+inline constexpr int TEXT_ROWS = 30;
+inline constexpr int CELL_WIDTH = 8;
+inline constexpr int CELL_HEIGHT = 16;
+
+struct TextCursor {
+  int row;
+  int column;
+  friend bool operator==(const TextCursor&, const TextCursor&) = default;
+};
+
+// Row and column are clamped to the grid.
+void LocateText(int row, int column);
+TextCursor CursorPosition();
+
+// Each character paints its whole cell; a text that reaches past column 80 goes
+// on at column 1 of the next row. Bytes outside printable ASCII paint blanks.
+void PrintText(std::string_view text);  // the cursor stays behind the text
+void PrintLine(std::string_view text);  // then column 1 of the next row
+
+// With no window, every line the program ends is also written to standard
+// output, so that a run without a display still shows its results.
+void SetLineEcho(bool enabled);
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#include "support/virtual_clock.hpp"
+
+namespace platform::testing {
+
+VirtualClock::VirtualClock() { SetTimeSource(this); }
+
+VirtualClock::~VirtualClock() { SetTimeSource(nullptr); }
+
+void VirtualClock::SleepMs(std::int32_t ms) {
+  if (before_sleep) before_sleep(now_ms_);
+  sleeps_.push_back(ms);
+  now_ms_ += ms;
+}
+
+}  // namespace platform::testing
