@@ -14,13 +14,13 @@ constexpr int STATUS_COLUMN = 60;
 
 std::array<std::int32_t, ELEMENT_COUNT> g_sort_storage{};
 
+}  // namespace
+
 // A draw is a multiple of 2^-32 below 1, so draw * ELEMENT_COUNT is exact and
 // its floor lies in 0..ELEMENT_COUNT - 1.
-std::int32_t RandomIndex() {
-  return static_cast<std::int32_t>(platform::UniformDraw() * ELEMENT_COUNT) + 1;
+std::int32_t IndexForDraw(double draw) {
+  return static_cast<std::int32_t>(draw * ELEMENT_COUNT) + 1;
 }
-
-}  // namespace
 
 const ArrayView SortData{g_sort_storage};
 std::int32_t ShowPlots = 0;
@@ -34,8 +34,8 @@ void FillArray(ArrayView array) {
 
 void ShuffleArray(ArrayView array) {
   for (std::int32_t step = 1; step <= ELEMENT_COUNT; ++step) {
-    const std::int32_t p = RandomIndex();
-    const std::int32_t q = RandomIndex();
+    const std::int32_t p = IndexForDraw(platform::UniformDraw());
+    const std::int32_t q = IndexForDraw(platform::UniformDraw());
     platform::Exchange(array[p], array[q]);
   }
 }

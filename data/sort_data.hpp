@@ -23,4 +23,7 @@ void FillArray(ArrayView array);
 // ELEMENT_COUNT exchanges of two elements picked by two uniform draws each.
 void ShuffleArray(ArrayView array);
 
+// The element index 1..ELEMENT_COUNT that a uniform draw in [0, 1) picks.
+std::int32_t IndexForDraw(double draw);
+
 }  // namespace sortbench

@@ -19,7 +19,7 @@ class PauseTest : public ::testing::Test {
 
   // Presses a key before the sleep that starts at the given virtual time.
   void PressKeyAt(std::int64_t at_ms) {
-    clock_.before_sleep = [at_ms](std::int64_t now) {
+    clock_.before_sleep = [at_ms](std::int64_t now, std::int32_t) {
       if (now == at_ms) PressKey();
     };
   }

@@ -7,7 +7,7 @@ VirtualClock::VirtualClock() { SetTimeSource(this); }
 VirtualClock::~VirtualClock() { SetTimeSource(nullptr); }
 
 void VirtualClock::SleepMs(std::int32_t ms) {
-  if (before_sleep) before_sleep(now_ms_);
+  if (before_sleep) before_sleep(now_ms_, ms);
   sleeps_.push_back(ms);
   now_ms_ += ms;
 }

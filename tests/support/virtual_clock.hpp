@@ -24,7 +24,7 @@ class VirtualClock final : public TimeSource {
   std::int64_t TotalSleptMs() const { return now_ms_; }
 
   // Runs before each sleep, with the virtual time at which it starts.
-  std::function<void(std::int64_t now_ms)> before_sleep;
+  std::function<void(std::int64_t now_ms, std::int32_t ms)> before_sleep;
 
  private:
   std::int64_t now_ms_ = 0;
