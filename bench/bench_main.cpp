@@ -30,7 +30,7 @@ std::string Figure(double value) {
 
 bool IsSortRow(const std::string& name) {
   return name.rfind(ROUTINE_PREFIX, 0) == 0 || name.rfind(PLAIN_PREFIX, 0) == 0 ||
-         name.rfind(STD_SORT_NAME, 0) == 0;
+         name.rfind(SCALAR_PREFIX, 0) == 0 || name.rfind(STD_SORT_NAME, 0) == 0;
 }
 
 class SummaryReporter final : public benchmark::ConsoleReporter {
@@ -53,6 +53,7 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::ostream& out = GetOutputStream();
     PrintRoutines(out);
+    PrintScalarLoops(out);
     PrintRest(out);
   }
 
@@ -91,6 +92,13 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
     return &found->second;
   }
 
+  // Whether any shape of prefix + routine was run.
+  bool AnyFigures(const char* prefix, const std::string& routine) const {
+    return std::any_of(SHAPES.begin(), SHAPES.end(), [&](Shape shape) {
+      return figures_.count(BenchmarkName({prefix, routine, "/", ShapeName(shape)})) != 0;
+    });
+  }
+
   // "µs/call (routine / plain loop)" for one shape.
   std::string Cell(const std::string& routine, const Figures* plain) const {
     const Figures* mine = Find(routine);
@@ -115,6 +123,7 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
         << "|---:|---|---:|---:|---:|---:|---:|---:|\n";
     for (const SortEntry& entry : SortTable) {
       const std::string routine = RoutineName(entry);
+      if (!AnyFigures(ROUTINE_PREFIX, routine)) continue;
       out << "| " << entry.number << " | " << routine;
       for (const Shape shape : SHAPES) {
         const std::string suffix = BenchmarkName({"/", ShapeName(shape)});
@@ -128,6 +137,7 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
       }
       out << " |\n";
     }
+    if (!AnyFigures(STD_SORT_NAME, "")) return;
     out << "| | std::sort";
     for (const Shape shape : SHAPES) {
       const std::string name = BenchmarkName({STD_SORT_NAME, "/", ShapeName(shape)});
@@ -138,6 +148,30 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
       }
     }
     out << " |\n";
+  }
+
+  // The neighbour-exchange loops without the SLP vectoriser, in brackets
+  // their time over the routine's.
+  void PrintScalarLoops(std::ostream& out) const {
+    bool header = false;
+    for (const SortEntry& entry : SortTable) {
+      const std::string routine = RoutineName(entry);
+      std::string row = "| " + routine;
+      if (!AnyFigures(SCALAR_PREFIX, routine)) continue;
+      for (const Shape shape : SHAPES) {
+        const std::string suffix = BenchmarkName({"/", ShapeName(shape)});
+        row += " | " + Cell(BenchmarkName({SCALAR_PREFIX, routine, suffix}),
+                            Find(BenchmarkName({ROUTINE_PREFIX, routine, suffix})));
+      }
+      if (!header) {
+        out << "\nThe same loops compiled with -fno-tree-slp-vectorize: CPU µs per call, and in"
+            << " brackets their time over the routine's.\n\n"
+            << "| routine | shuffled | ascending | descending | few distinct |\n"
+            << "|---|---:|---:|---:|---:|\n";
+        header = true;
+      }
+      out << row << " |\n";
+    }
   }
 
   void PrintRest(std::ostream& out) const {

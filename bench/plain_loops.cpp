@@ -68,51 +68,6 @@ void QuickSortRange(std::int32_t* a, std::int32_t lo, std::int32_t hi) {
 
 }  // namespace
 
-void PlainBubbleSort(std::int32_t* a, std::int32_t n) {
-  for (std::int32_t i = 1; i <= n - 1; ++i) {
-    for (std::int32_t j = 1; j <= n - i; ++j) {
-      if (a[j] > a[j + 1]) Swap(a, j, j + 1);
-    }
-  }
-}
-
-void PlainBubbleSort2(std::int32_t* a, std::int32_t n) {
-  std::int32_t k = 0;
-  bool swapped = true;
-  while (swapped) {
-    swapped = false;
-    ++k;
-    for (std::int32_t j = 1; j <= n - k; ++j) {
-      if (a[j] > a[j + 1]) {
-        Swap(a, j, j + 1);
-        swapped = true;
-      }
-    }
-  }
-}
-
-void PlainShakerSort(std::int32_t* a, std::int32_t n) {
-  std::int32_t lo = 1;
-  std::int32_t last = n;
-  std::int32_t hi = n - 1;
-  do {
-    for (std::int32_t j = hi; j >= lo; --j) {
-      if (a[j] > a[j + 1]) {
-        Swap(a, j, j + 1);
-        last = j;
-      }
-    }
-    lo = last + 1;
-    for (std::int32_t j = lo; j <= hi; ++j) {
-      if (a[j] > a[j + 1]) {
-        Swap(a, j, j + 1);
-        last = j;
-      }
-    }
-    hi = last;
-  } while (lo < hi);
-}
-
 void PlainSelectionSort(std::int32_t* a, std::int32_t n) {
   for (std::int32_t i = 1; i <= n - 1; ++i) {
     std::int32_t k = i;
@@ -244,6 +199,15 @@ PlainLoop PlainLoopOfEntry(std::int32_t k) {
       PlainShellSort2,  PlainQuickSort,   PlainRapidSort,     PlainFastSort,   PlainBubbleSort2,
       PlainQuickSort2,  nullptr,          PlainKelbrinQSort};
   return LOOPS[static_cast<std::size_t>(k - 1)];
+}
+
+PlainLoop ScalarLoopOfEntry(std::int32_t k) {
+  switch (k) {
+    case 1: return scalar::PlainBubbleSort;
+    case 2: return scalar::PlainShakerSort;
+    case 10: return scalar::PlainBubbleSort2;
+    default: return nullptr;
+  }
 }
 
 }  // namespace sortbench::bench

@@ -30,4 +30,15 @@ void PlainKelbrinQSort(std::int32_t* a, std::int32_t n);   // lo = 1, hi = n
 // The plain loop of sort-table entry k, nullptr for the entry without a routine.
 PlainLoop PlainLoopOfEntry(std::int32_t k);
 
+// The loops of the three sorts that exchange neighbours, compiled without
+// GCC's SLP vectoriser (neighbour_loops.cpp says why).
+namespace scalar {
+void PlainBubbleSort(std::int32_t* a, std::int32_t n);
+void PlainShakerSort(std::int32_t* a, std::int32_t n);
+void PlainBubbleSort2(std::int32_t* a, std::int32_t n);
+}  // namespace scalar
+
+// The scalar loop of entry k, for those three entries; nullptr for the others.
+PlainLoop ScalarLoopOfEntry(std::int32_t k);
+
 }  // namespace sortbench::bench

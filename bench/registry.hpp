@@ -9,9 +9,11 @@
 
 namespace sortbench::bench {
 
-// Routine/<routine>/<shape>, PlainLoop/<routine>/<shape>, std::sort/<shape>.
+// Routine/<routine>/<shape>, PlainLoop/<routine>/<shape>, std::sort/<shape>,
+// and ScalarLoop/<routine>/<shape> for the neighbour-exchange sorts.
 inline constexpr const char* ROUTINE_PREFIX = "Routine/";
 inline constexpr const char* PLAIN_PREFIX = "PlainLoop/";
+inline constexpr const char* SCALAR_PREFIX = "ScalarLoop/";
 inline constexpr const char* STD_SORT_NAME = "std::sort";
 
 // The entry's label without its spaces: "Quick Sort 2" gives QuickSort2.

@@ -91,6 +91,12 @@ void RegisterRoutineBenchmarks() {
                                        TimePlainLoop(state, loop, shape);
                                      });
       }
+      if (const PlainLoop loop = ScalarLoopOfEntry(entry.number)) {
+        benchmark::RegisterBenchmark(BenchmarkName({SCALAR_PREFIX, routine, suffix}).c_str(),
+                                     [loop, shape](benchmark::State& state) {
+                                       TimePlainLoop(state, loop, shape);
+                                     });
+      }
     }
     benchmark::RegisterBenchmark(BenchmarkName({STD_SORT_NAME, suffix}).c_str(),
                                  [shape](benchmark::State& state) { TimeStdSort(state, shape); });
