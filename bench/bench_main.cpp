@@ -38,13 +38,13 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
   SummaryReporter(OutputOptions options, double copy_ns)
       : ConsoleReporter(options), copy_ns_(copy_ns) {}
 
-  // With repetitions only their medians are shown, one line a benchmark.
+  // With repetitions only their least values are shown, one line a benchmark.
   void ReportRuns(const std::vector<Run>& reports) override {
     std::vector<Run> shown;
     for (const Run& run : reports) {
       Keep(run);
       const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      if (single || run.error_occurred || run.aggregate_name == "median") shown.push_back(run);
+      if (single || run.error_occurred || run.aggregate_name == LEAST) shown.push_back(run);
     }
     if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }
@@ -59,7 +59,7 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
 
  private:
   struct Figures {
-    int rank = -1;  // the single run 0, the mean 1, the median 2: the best is kept
+    int rank = -1;  // a single run 0, the median 1, the least 2: the highest is kept
     bool failed = false;
     double per_call = 0;
     double per_unit = 0;
@@ -68,8 +68,8 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
 
   void Keep(const Run& run) {
     const int rank = run.run_type == Run::RT_Iteration ? 0
-                     : run.aggregate_name == "mean"    ? 1
-                     : run.aggregate_name == "median"  ? 2
+                     : run.aggregate_name == "median"  ? 1
+                     : run.aggregate_name == LEAST     ? 2
                                                        : -1;
     Figures& kept = figures_[run.run_name.function_name];
     if (run.error_occurred) kept.failed = true;
@@ -115,9 +115,9 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
       return IsSortRow(named.first);
     });
     if (!any) return;
-    out << "\nRoutines, 460 elements a call: CPU µs per call with the copy of the input ("
-        << Figure(copy_ns_) << " ns) taken off, and in brackets the routine's time over its"
-        << " plain loop's.\n\n"
+    out << "\nRoutines, 460 elements a call: CPU µs per call, the least of the repetitions,"
+        << " with the copy of the input (" << Figure(copy_ns_) << " ns) taken off; in brackets"
+        << " the routine's time over its plain loop's.\n\n"
         << "| # | routine | shuffled | ns/element | plain loop | ascending | descending | "
            "few distinct |\n"
         << "|---:|---|---:|---:|---:|---:|---:|---:|\n";
@@ -196,6 +196,13 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
 };
 
 }  // namespace
+
+benchmark::internal::Benchmark* WithLeast(benchmark::internal::Benchmark* benchmark) {
+  return benchmark->ComputeStatistics(LEAST, [](const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+  });
+}
+
 }  // namespace sortbench::bench
 
 int main(int argc, char** argv) {

@@ -147,17 +147,13 @@ void TimeFormatElapsed(benchmark::State& state) {
 }  // namespace
 
 void RegisterPlatformBenchmarks() {
-  benchmark::RegisterBenchmark("ShuffleArray", TimeShuffleArray);
-  benchmark::RegisterBenchmark("UniformDraw/x920", TimeUniformDraws);
-  benchmark::RegisterBenchmark("UniformDraw/x920/split_twist", TimeSplitTwistDraws);
-  benchmark::RegisterBenchmark("PlotArray/pause_0", [](benchmark::State& state) {
-    TimePlot(state, false);
-  });
-  benchmark::RegisterBenchmark("PlotArray/pause_0+PublishFrame", [](benchmark::State& state) {
-    TimePlot(state, true);
-  });
-  benchmark::RegisterBenchmark("PublishFrame", TimePublishFrame);
-  benchmark::RegisterBenchmark("FormatElapsed", TimeFormatElapsed);
+  Register("ShuffleArray", TimeShuffleArray);
+  Register("UniformDraw/x920", TimeUniformDraws);
+  Register("UniformDraw/x920/split_twist", TimeSplitTwistDraws);
+  Register("PlotArray/pause_0", [](benchmark::State& state) { TimePlot(state, false); });
+  Register("PlotArray/pause_0+PublishFrame", [](benchmark::State& state) { TimePlot(state, true); });
+  Register("PublishFrame", TimePublishFrame);
+  Register("FormatElapsed", TimeFormatElapsed);
 }
 
 }  // namespace sortbench::bench

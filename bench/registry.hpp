@@ -1,9 +1,12 @@
 #pragma once
 // The names of the benchmarks, which the summary at the end of a run reads
 // back to lay out its tables.
+#include <benchmark/benchmark.h>
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "driver/sort_table.hpp"
 
@@ -30,6 +33,17 @@ inline std::string BenchmarkName(std::initializer_list<std::string_view> parts) 
   std::string name;
   for (const std::string_view part : parts) name += part;
   return name;
+}
+
+// Every benchmark reports, beside Google Benchmark's mean, median and spread
+// over its repetitions, their least value: on a shared machine other work only
+// ever slows a repetition down, so the least is the steadiest figure.
+inline constexpr const char* LEAST = "least";
+benchmark::internal::Benchmark* WithLeast(benchmark::internal::Benchmark* benchmark);
+
+template <typename Function>
+void Register(const std::string& name, Function&& function) {
+  WithLeast(benchmark::RegisterBenchmark(name.c_str(), std::forward<Function>(function)));
 }
 
 void RegisterRoutineBenchmarks();

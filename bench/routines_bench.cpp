@@ -81,25 +81,19 @@ void RegisterRoutineBenchmarks() {
     const std::string suffix = BenchmarkName({"/", ShapeName(shape)});
     for (const SortEntry& entry : SortTable) {
       const std::string routine = RoutineName(entry);
-      benchmark::RegisterBenchmark(BenchmarkName({ROUTINE_PREFIX, routine, suffix}).c_str(),
-                                   [&entry, shape](benchmark::State& state) {
-                                     TimeRoutine(state, entry, shape);
-                                   });
+      Register(BenchmarkName({ROUTINE_PREFIX, routine, suffix}),
+               [&entry, shape](benchmark::State& state) { TimeRoutine(state, entry, shape); });
       if (const PlainLoop loop = PlainLoopOfEntry(entry.number)) {
-        benchmark::RegisterBenchmark(BenchmarkName({PLAIN_PREFIX, routine, suffix}).c_str(),
-                                     [loop, shape](benchmark::State& state) {
-                                       TimePlainLoop(state, loop, shape);
-                                     });
+        Register(BenchmarkName({PLAIN_PREFIX, routine, suffix}),
+                 [loop, shape](benchmark::State& state) { TimePlainLoop(state, loop, shape); });
       }
       if (const PlainLoop loop = ScalarLoopOfEntry(entry.number)) {
-        benchmark::RegisterBenchmark(BenchmarkName({SCALAR_PREFIX, routine, suffix}).c_str(),
-                                     [loop, shape](benchmark::State& state) {
-                                       TimePlainLoop(state, loop, shape);
-                                     });
+        Register(BenchmarkName({SCALAR_PREFIX, routine, suffix}),
+                 [loop, shape](benchmark::State& state) { TimePlainLoop(state, loop, shape); });
       }
     }
-    benchmark::RegisterBenchmark(BenchmarkName({STD_SORT_NAME, suffix}).c_str(),
-                                 [shape](benchmark::State& state) { TimeStdSort(state, shape); });
+    Register(BenchmarkName({STD_SORT_NAME, suffix}),
+             [shape](benchmark::State& state) { TimeStdSort(state, shape); });
   }
 }
 
