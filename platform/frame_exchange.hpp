@@ -1,0 +1,59 @@
+#pragma once
+// The hand-over of screen states from the program's thread to the window's:
+// the program publishes a complete state, the window takes the latest one
+// whenever it is ready. Neither side ever sees a state half written, and
+// taking an unchanged state costs one atomic load.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/screen.hpp"
+
+namespace platform {
+
+inline constexpr std::size_t SCREEN_PIXELS =
+    static_cast<std::size_t>(SCREEN_WIDTH) * static_cast<std::size_t>(SCREEN_HEIGHT);
+
+using ScreenBuffer = std::array<ColourIndex, SCREEN_PIXELS>;
+
+class FrameExchange {
+ public:
+  FrameExchange();
+  FrameExchange(const FrameExchange&) = delete;
+  FrameExchange& operator=(const FrameExchange&) = delete;
+
+  // Program's thread. screen is a whole screen, row-major, and changed holds
+  // every pixel that differs from the state published last (both start all
+  // colour 0). Nothing changed, nothing published.
+  void Publish(const ColourIndex* screen, const DirtyRect& changed);
+
+  // Window's thread. When a state newer than generation `seen` was published,
+  // brings frame up to it, moves seen on and returns the pixels that changed
+  // since the last take; otherwise returns an empty rectangle.
+  DirtyRect TakeLatest(std::uint64_t& seen, ScreenBuffer& frame);
+
+  std::uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
+
+ private:
+  std::mutex mutex_;
+  ScreenBuffer shared_;
+  DirtyRect pending_;  // changed since the last take
+  std::atomic<std::uint64_t> generation_{0};
+};
+
+// Copies the rectangle (inclusive, within the screen) from one whole screen
+// to another.
+void CopyRect(const ColourIndex* from, ColourIndex* to, const DirtyRect& rect);
+
+// The screen's colours as 0xAARRGGBB words, opaque, for each possible index;
+// indices past the palette show as black.
+using PackedPalette = std::array<std::uint32_t, 256>;
+const PackedPalette& PackedColours();
+
+// Writes the rectangle of frame as packed colours into pixels, whose rows are
+// pitch words apart and whose first word is the rectangle's top-left pixel.
+void PackRect(const ScreenBuffer& frame, const DirtyRect& rect, std::uint32_t* pixels,
+              std::size_t pitch);
+
+}  // namespace platform
