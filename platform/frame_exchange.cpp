@@ -39,25 +39,39 @@ constexpr PackedPalette PACKED_COLOURS = MakePackedColours();
 
 }  // namespace
 
-FrameExchange::FrameExchange() { shared_.fill(COLOUR_BLACK); }
+FrameExchange::FrameExchange(std::function<void()> wake) : wake_(std::move(wake)) {
+  shared_.fill(COLOUR_BLACK);
+}
 
 void FrameExchange::Publish(const ColourIndex* screen, const DirtyRect& changed) {
   const DirtyRect rect = ClippedToScreen(changed);
   if (rect.Empty()) return;
-  const std::lock_guard lock(mutex_);
-  CopyRect(screen, shared_.data(), rect);
-  pending_ = Union(pending_, rect);
-  generation_.fetch_add(1, std::memory_order_release);
+  {
+    const std::lock_guard lock(mutex_);
+    CopyRect(screen, shared_.data(), rect);
+    pending_ = Union(pending_, rect);
+    generation_.fetch_add(1);
+  }
+  // The plain load first: while the window is busy, publishing writes nothing
+  // more that both threads share.
+  if (wake_wanted_.load() && wake_wanted_.exchange(false) && wake_) wake_();
 }
 
 DirtyRect FrameExchange::TakeLatest(std::uint64_t& seen, ScreenBuffer& frame) {
   // The unlocked look keeps an unchanged screen free of locking.
-  if (generation_.load(std::memory_order_acquire) == seen) return {};
+  if (generation_.load() == seen) return {};
   const std::lock_guard lock(mutex_);
   const DirtyRect rect = std::exchange(pending_, DirtyRect{});
   CopyRect(shared_.data(), frame.data(), rect);
   seen = generation_.load(std::memory_order_relaxed);
   return rect;
+}
+
+bool FrameExchange::WakeAtNextPublish(std::uint64_t seen) {
+  wake_wanted_.store(true);
+  if (generation_.load() == seen) return true;
+  wake_wanted_.store(false);
+  return false;
 }
 
 void CopyRect(const ColourIndex* from, ColourIndex* to, const DirtyRect& rect) {

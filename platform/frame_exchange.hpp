@@ -2,10 +2,12 @@
 // The hand-over of screen states from the program's thread to the window's:
 // the program publishes a complete state, the window takes the latest one
 // whenever it is ready. Neither side ever sees a state half written, and
-// taking an unchanged state costs one atomic load.
+// taking an unchanged state costs one atomic load. While nothing changes the
+// window's thread may sleep; the next publish then wakes it.
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "platform/screen.hpp"
@@ -19,7 +21,9 @@ using ScreenBuffer = std::array<ColourIndex, SCREEN_PIXELS>;
 
 class FrameExchange {
  public:
-  FrameExchange();
+  // wake is called on the program's thread, at the first publish after the
+  // window's thread asked for it.
+  explicit FrameExchange(std::function<void()> wake = {});
   FrameExchange(const FrameExchange&) = delete;
   FrameExchange& operator=(const FrameExchange&) = delete;
 
@@ -33,13 +37,23 @@ class FrameExchange {
   // since the last take; otherwise returns an empty rectangle.
   DirtyRect TakeLatest(std::uint64_t& seen, ScreenBuffer& frame);
 
-  std::uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
+  // Window's thread, before it sleeps with nothing to show: asks to be woken
+  // at the next publish. False, asking nothing, when a state newer than
+  // generation seen is there already, so that no publish goes unnoticed.
+  bool WakeAtNextPublish(std::uint64_t seen);
+
+  std::uint64_t Generation() const { return generation_.load(); }
 
  private:
+  const std::function<void()> wake_;
   std::mutex mutex_;
   ScreenBuffer shared_;
   DirtyRect pending_;  // changed since the last take
+  // Sequentially consistent, both: the window's thread writes wake_wanted_
+  // and then reads generation_, the program's thread the other way round,
+  // and at least one of them must see the other's write.
   std::atomic<std::uint64_t> generation_{0};
+  std::atomic<bool> wake_wanted_{false};
 };
 
 // Copies the rectangle (inclusive, within the screen) from one whole screen

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <semaphore>
 #include <thread>
 
 #include "platform/frame_exchange.hpp"
@@ -84,6 +86,29 @@ TEST_F(FrameExchangeTest, OnlyThePublishedRectangleTravels) {
   EXPECT_EQ((*frame_)[100 * SCREEN_WIDTH + 101], COLOUR_LIGHT_GREEN);
 }
 
+TEST(FrameExchangeWake, OnlyAPublishAfterTheAskWakesAndOnlyOnce) {
+  int wakes = 0;
+  FrameExchange exchange([&wakes] { ++wakes; });
+  auto screen = BlankScreen();
+  auto frame = BlankScreen();
+  std::uint64_t seen = 0;
+  const DirtyRect pixel{1, 1, 1, 1};
+
+  exchange.Publish(screen->data(), pixel);
+  EXPECT_EQ(wakes, 0) << "nobody asked";
+  EXPECT_FALSE(exchange.WakeAtNextPublish(seen)) << "a state is waiting: no sleep";
+  exchange.Publish(screen->data(), pixel);
+  EXPECT_EQ(wakes, 0);
+
+  exchange.TakeLatest(seen, *frame);
+  EXPECT_TRUE(exchange.WakeAtNextPublish(seen));
+  exchange.Publish(screen->data(), DirtyRect{});
+  EXPECT_EQ(wakes, 0) << "an empty change publishes nothing";
+  exchange.Publish(screen->data(), pixel);
+  exchange.Publish(screen->data(), pixel);
+  EXPECT_EQ(wakes, 1);
+}
+
 TEST(PackedColours, AreTheStandardPaletteAsOpaqueArgb) {
   // index: 0xAARRGGBB
   constexpr std::uint32_t EXPECTED[16] = {
@@ -153,6 +178,44 @@ TEST(FrameExchangeThreads, PresenterOnlyEverHoldsPublishedStates) {
 
   EXPECT_EQ(torn, 0u) << "of " << takes << " takes";
   EXPECT_EQ(seen, static_cast<std::uint64_t>(STATES));
+  EXPECT_EQ(*frame, *screen);
+}
+
+// A presenter that sleeps whenever there is nothing new must be woken for
+// every state it has not seen: a lost wake would leave it asleep with the last
+// state unshown. The sleep is bounded only to turn a lost wake into a failure.
+TEST(FrameExchangeThreads, SleepingPresenterIsNeverLeftAsleepWithAStateUnseen) {
+  constexpr int STATES = 5000;
+  constexpr DirtyRect BOX{0, 0, 15, 15};
+  std::counting_semaphore<> woken(0);
+  FrameExchange exchange([&woken] { woken.release(); });
+  auto screen = BlankScreen();
+
+  std::thread program([&] {
+    for (int state = 1; state <= STATES; ++state) {
+      Fill(*screen, BOX, static_cast<ColourIndex>(state % 16));
+      exchange.Publish(screen->data(), BOX);
+      if (state % 4 == 0) std::this_thread::yield();  // lets the presenter fall asleep now and then
+    }
+  });
+
+  auto frame = BlankScreen();
+  std::uint64_t seen = 0;
+  int sleeps = 0;
+  bool stranded = false;
+  while (seen < static_cast<std::uint64_t>(STATES)) {
+    exchange.TakeLatest(seen, *frame);
+    if (seen < static_cast<std::uint64_t>(STATES) && exchange.WakeAtNextPublish(seen)) {
+      ++sleeps;
+      if (!woken.try_acquire_for(std::chrono::seconds(30))) {
+        stranded = true;
+        break;
+      }
+    }
+  }
+  program.join();
+
+  EXPECT_FALSE(stranded) << "asleep at generation " << seen << " after " << sleeps << " sleeps";
   EXPECT_EQ(*frame, *screen);
 }
 
