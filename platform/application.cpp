@@ -1,22 +1,361 @@
 #include "platform/application.hpp"
 
+#include <SDL.h>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/frame_exchange.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/pause.hpp"
+#include "platform/present.hpp"
 #include "platform/screen.hpp"
+#include "platform/terminal_keys.hpp"
 #include "platform/text.hpp"
+#include "platform/window.hpp"
 
 namespace platform {
+namespace {
 
-// Placeholder until the SDL window is in place: runs the program headless on
-// the calling thread.
-int RunApplication(int argc, char** argv, const Program& program) {
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+// How often the window looks for a new state while the program draws: within
+// a display refresh.
+constexpr Uint64 PRESENT_INTERVAL_MS = 10;
+// The longest sleep while the screen stands still; a publish or an event
+// ends it sooner.
+constexpr int IDLE_WAIT_MS = 1000;
+
+bool IsModifierOrLock(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Wayland's client library complains on stderr when it has nowhere to look
+// for a display; without one it could not connect anyway.
+bool WaylandReachable() {
+  const char* socket = SDL_getenv("WAYLAND_SOCKET");
+  const char* display = SDL_getenv("WAYLAND_DISPLAY");
+  const char* runtime_dir = SDL_getenv("XDG_RUNTIME_DIR");
+  return (socket != nullptr && *socket != '\0') || (display != nullptr && *display == '/') ||
+         (runtime_dir != nullptr && *runtime_dir != '\0');
+}
+
+// SDL's drivers in its own order of preference, less those that never show a
+// window, which SDL would otherwise fall back to without a word.
+std::string DriversThatCanShow() {
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (name == "wayland" && !WaylandReachable()) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  return drivers;
+}
+
+// SDL's video, up for as long as the object lives. When there is no real
+// display SDL may still come up on a driver that shows nothing; that counts as
+// no display too.
+class Video {
+ public:
+  Video() {
+    // Ctrl-C and SIGTERM should end the program at once, not become a
+    // request to close the window, which only counts as a key.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // An SDL_VIDEODRIVER in the environment still wins over this hint.
+    const std::string drivers = DriversThatCanShow();
+    if (drivers.empty()) {
+      absent_reason_ = "no video driver";
+      return;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      absent_reason_ = SDL_GetError();
+      return;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver == "offscreen" || driver == "dummy") {
+      absent_reason_ = "only the " + driver + " video driver";
+      SDL_Quit();
+      return;
+    }
+    up_ = true;
+  }
+  ~Video() {
+    if (up_) SDL_Quit();
+  }
+  Video(const Video&) = delete;
+  Video& operator=(const Video&) = delete;
+
+  bool Up() const { return up_; }
+  const std::string& AbsentReason() const { return absent_reason_; }
+
+ private:
+  bool up_ = false;
+  std::string absent_reason_;
+};
+
+class Application {
+ public:
+  explicit Application(std::string name)
+      : name_(std::move(name)), exchange_([this] { Wake(); }) {}
+
+  // Main thread.
+  int Run(const Program& program, const std::vector<std::string>& args);
+  // Program's thread.
+  bool OpenScreen();
+
+ private:
+  // Main thread.
+  void ServeUntilDone();
+  void ServeWindow();
+  void Handle(const SDL_Event& event, bool& redraw);
+  // Program's thread.
+  void Wake();
+  void EndProgram();
+  bool AskForWindow(std::string& reason);
+  void CarryOnWithoutScreen(const std::string& reason);
+
+  const std::string name_;
+  std::optional<Video> video_;
+  Uint32 wake_event_ = 0;
+  FrameExchange exchange_;
+  std::unique_ptr<Window> window_;          // main thread
+  std::unique_ptr<TerminalKeys> console_;  // made on the program's thread
+
+  // Between the threads.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool window_requested_ = false;
+  std::optional<std::string> window_answer_;  // empty text: the window is open
+  std::atomic<bool> done_{false};
+
+  // Program's thread.
+  std::optional<bool> screen_shown_;
+};
+
+std::atomic<Application*> g_application{nullptr};
+
+int Application::Run(const Program& program, const std::vector<std::string>& args) {
+  video_.emplace();
+  if (video_->Up()) {
+    const Uint32 registered = SDL_RegisterEvents(1);
+    if (registered != static_cast<Uint32>(-1)) wake_event_ = registered;
+  }
+  int status = 0;
+  std::exception_ptr failure;
+  std::thread logic([&] {
+#ifdef __linux__
+    // The default slack of 50 us, on top of the scheduler's own delay, is a
+    // large part of a 1 ms pause.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+    try {
+      status = program(args);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    EndProgram();
+  });
+  ServeUntilDone();
+  logic.join();
+
+  SetPublishTarget(nullptr);
+  window_.reset();
+  console_.reset();
+  video_.reset();
+  if (screen_shown_ == false) {  // leave text and keys as they were before the run
+    SetLineEcho(false);
+    SetNoKeyboard(false);
+  }
+  if (failure) std::rethrow_exception(failure);
+  return status;
+}
+
+void Application::ServeUntilDone() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return done_.load() || window_requested_; });
+    if (done_.load()) return;
+    window_requested_ = false;
+    lock.unlock();
+    std::string reason;
+    if (!video_->Up()) {
+      reason = video_->AbsentReason();
+    } else {
+      window_ = Window::Open(name_, reason);
+    }
+    if (!window_ && reason.empty()) reason = "the window could not be opened";
+    lock.lock();
+    window_answer_ = window_ ? std::string() : reason;
+    changed_.notify_all();
+    if (window_) break;
+  }
+  lock.unlock();
+  ServeWindow();
+}
+
+void Application::ServeWindow() {
+  bool redraw = true;
+  bool showing_changes = true;
+  Uint64 next_present = SDL_GetTicks64();
+  while (!done_.load()) {
+    Uint64 now = SDL_GetTicks64();
+    if (now >= next_present) {
+      showing_changes = window_->Present(exchange_, redraw);
+      redraw = false;
+      now = SDL_GetTicks64();
+      next_present = now + PRESENT_INTERVAL_MS;
+    }
+    // While the program draws, look again at the next interval; once the
+    // screen stands still, sleep until an event or a publish wakes us.
+    int wait = static_cast<int>(next_present > now ? next_present - now : 0);
+    if (!showing_changes && !redraw && window_->WakeAtNextPublish(exchange_)) {
+      wait = IDLE_WAIT_MS;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, wait) == 0) continue;
+    do {
+      Handle(event, redraw);
+    } while (SDL_PollEvent(&event) != 0);
+  }
+}
+
+void Application::Handle(const SDL_Event& event, bool& redraw) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      if (!IsModifierOrLock(event.key.keysym.sym)) PressKey();
+      break;
+    case SDL_QUIT:  // a request to close is a key press, and nothing more
+      PressKey();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          PressKey();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          redraw = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      window_->RenewTexture();
+      redraw = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void Application::Wake() {
+  if (wake_event_ == 0) return;
+  SDL_Event wake{};
+  wake.type = wake_event_;
+  SDL_PushEvent(&wake);
+}
+
+void Application::EndProgram() {
+  {
+    const std::lock_guard lock(mutex_);
+    done_.store(true);
+  }
+  changed_.notify_all();
+  Wake();
+}
+
+bool Application::OpenScreen() {
+  ClearScreen();
+  LocateText(1, 1);
+  if (!screen_shown_) {
+    std::string reason;
+    screen_shown_ = AskForWindow(reason);
+    if (*screen_shown_) {
+      SetPublishTarget(&exchange_);
+    } else {
+      CarryOnWithoutScreen(reason);
+    }
+  }
+  PublishFrame();
+  return *screen_shown_;
+}
+
+bool Application::AskForWindow(std::string& reason) {
+  std::unique_lock lock(mutex_);
+  window_requested_ = true;
+  changed_.notify_all();
+  changed_.wait(lock, [this] { return window_answer_.has_value(); });
+  reason = *window_answer_;
+  return reason.empty();
+}
+
+void Application::CarryOnWithoutScreen(const std::string& reason) {
+  std::fprintf(stderr, "%s: no display available (%s); showing text on standard output\n",
+               name_.c_str(), reason.c_str());
+  std::fflush(stderr);
   SetLineEcho(true);
-  return program(args);
+  console_ = TerminalKeys::Start();
+  if (!console_) SetNoKeyboard(true);
+}
+
+}  // namespace
+
+int RunApplication(int argc, char** argv, const Program& program) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  Application application(ProgramName(argc > 0 ? argv[0] : ""));
+  g_application.store(&application);
+  struct Detach {
+    ~Detach() { g_application.store(nullptr); }
+  } detach;
+  return application.Run(program, args);
 }
 
 bool OpenScreen() {
+  Application* application = g_application.load();
+  if (application != nullptr) return application->OpenScreen();
   ClearScreen();
   LocateText(1, 1);
   return false;
+}
+
+std::string ProgramName(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  // A leading dot starts a hidden name, not an extension.
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  return name.empty() ? std::string("sortbench") : std::string(name);
 }
 
 }  // namespace platform
