@@ -1,0 +1,359 @@
+#!/usr/bin/env bash
+# The whole sortbench program under odd input, floods, faults and checkers.
+#
+#   program_test.sh arguments SORTBENCH
+#     With no display and standard input not a terminal: odd first arguments
+#     each end normally, with the thirteen labels and times on stdout.
+#   program_test.sh plot-decision SORTBENCH OUTPUT_DIR
+#     Under Xvfb: the same arguments plot exactly when they should, as the
+#     window shows it once the first entry's time is printed.
+#   program_test.sh no-server SORTBENCH
+#     DISPLAY names a display with no server behind it.
+#   program_test.sh flood SORTBENCH CLOSE_HELPER STATUS_PICTURE OUTPUT_DIR
+#     Under Xvfb, plots on: hundreds of key presses and some close requests
+#     during the run; it still reaches its closing word, and one more key
+#     then ends it with status 0.
+#   program_test.sh signals SORTBENCH PTY_RUNNER
+#     On a pseudo-terminal: SIGTERM and Ctrl-C end a run, with no core dump,
+#     and the terminal is left as it was found.
+#   program_test.sh memcheck-build SOURCE_DIR BUILD_DIR
+#   program_test.sh memcheck BUILD_DIR
+#     A build without sanitizers, and a whole "-g" run of it under valgrind.
+#   program_test.sh window-g SORTBENCH CLOSE_HELPER OUTPUT_DIR
+#     Under Xvfb, plots off, with keys and close requests during the run;
+#     meant for the ThreadSanitizer build.
+#
+# Every outside command runs under timeout. Waits poll with generous
+# deadlines; nothing is decided by how long a step took.
+set -euo pipefail
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# wait_for DEADLINE_SECONDS COMMAND...: until COMMAND succeeds.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# Still running: neither gone nor a zombie waiting to be reaped.
+running() {
+  [ -e "/proc/$1/stat" ] && [ "$(sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f1)" != Z ]
+}
+
+not_running() { ! running "$1"; }
+
+# wait_exit PID LIMIT_SECONDS: sets exit_status, or fails when the process is
+# still there after the (generous) limit.
+wait_exit() {
+  if ! wait_for "$2" not_running "$1"; then
+    kill -KILL "$1" 2>/dev/null || true
+    fail "process $1 still running after $2 s"
+  fi
+  exit_status=0
+  wait "$1" || exit_status=$?
+}
+
+here=$(cd "$(dirname "$0")" && pwd)
+
+# Scratch files, the Xvfb server and the program under test go when the
+# script does, however it ends.
+scratch=$(mktemp -d)
+xvfb_pid="" program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+no_display_env=(env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u SDL_VIDEODRIVER)
+
+# The odd first arguments, by name: set_case NAME sets case_args to the
+# arguments and plots to 1 when plotting stays on with them.
+big_argument() {
+  # One argument may hold at most 128 KiB less its terminating zero on Linux
+  # (MAX_ARG_STRLEN); a longer one never reaches the program.
+  head -c 131071 /dev/zero | tr '\0' g
+}
+argument_cases=(none empty minus_g minus_G minus_gx g double_minus_g g_second big not_utf8 g_not_utf8)
+set_case() {
+  case "$1" in
+    none) case_args=() plots=1 ;;
+    empty) case_args=("") plots=1 ;;
+    minus_g) case_args=(-g) plots=0 ;;
+    minus_G) case_args=(-G) plots=0 ;;
+    minus_gx) case_args=(-gx) plots=1 ;;
+    g) case_args=(g) plots=1 ;;
+    double_minus_g) case_args=(--g) plots=1 ;;
+    g_second) case_args=(x -g) plots=1 ;;
+    big) case_args=("$(big_argument)") plots=1 ;;
+    not_utf8) case_args=($'\xff\xfe\xc0\xaf') plots=1 ;;
+    g_not_utf8) case_args=($'-g\x80' $'\xff') plots=1 ;;
+    *) fail "no argument case $1" ;;
+  esac
+}
+
+# check_text_run NAME OUT ERR STATUS: the run ended normally with the labels
+# and times on stdout and the one no-display line on stderr. A sanitizer's or
+# checker's report would change the status or add to stderr.
+labels=("Bubble Sort" "Shaker Sort" "Selection Sort" "Insert Sort" "Shell Sort" "Shell Sort 2"
+  "Quick Sort" "Rapid Sort" "Fast Sort" "Bubble Sort 2" "Quick Sort 2" "NX_QSort" "Kelbrin_QSort")
+check_text_run() {
+  local name=$1 out=$2 err=$3 status=$4
+  [ "$status" -eq 0 ] || { cat "$err" >&2; fail "$name: sortbench exited $status"; }
+  [ "$(wc -l <"$err")" -eq 1 ] &&
+    grep -q '^sortbench: no display available (.*); showing text on standard output$' "$err" ||
+    { cat "$err" >&2; fail "$name: stderr should hold just the no-display line"; }
+  [ "$(wc -l <"$out")" -eq 26 ] || { cat "$out" >&2; fail "$name: expected 26 lines on stdout"; }
+  local k
+  for k in "${!labels[@]}"; do
+    [ "$(sed -n "$((2 * k + 1))p" "$out")" = "${labels[$k]}" ] ||
+      { cat "$out" >&2; fail "$name: line $((2 * k + 1)) should be ${labels[$k]}"; }
+    sed -n "$((2 * k + 2))p" "$out" | grep -qx '  Elaps: [ 0-9][0-9]\.[0-9]\{7\} s' ||
+      { cat "$out" >&2; fail "$name: line $((2 * k + 2)) is no time line"; }
+  done
+}
+
+# Every case at once: the runs with plots on spend most of their time in
+# their pauses, so together they take not much longer than one of them.
+arguments() {
+  local program=$1 work=$scratch name
+  declare -A pids=()
+  for name in "${argument_cases[@]}"; do
+    set_case "$name"
+    "${no_display_env[@]}" timeout 900 "$program" "${case_args[@]}" \
+      </dev/null >"$work/$name.out" 2>"$work/$name.err" &
+    pids[$name]=$!
+  done
+  local status
+  for name in "${argument_cases[@]}"; do
+    status=0
+    wait "${pids[$name]}" || status=$?
+    check_text_run "$name" "$work/$name.out" "$work/$name.err" "$status"
+    echo "arguments: $name ok"
+  done
+}
+
+# DISPLAY names a display that nothing serves: the program says so once and
+# carries on as with no display at all.
+no_server() {
+  local program=$1 out=$scratch/out err=$scratch/err status=0 number=987
+  while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do
+    number=$((number + 1))
+  done
+  # See lsan.supp: the one leak there is the system's D-Bus library's.
+  env -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u SDL_VIDEODRIVER DISPLAY=":$number" \
+    LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0" \
+    timeout 900 "$program" -g </dev/null >"$out" 2>"$err" || status=$?
+  check_text_run "DISPLAY=:$number" "$out" "$err" "$status"
+  echo "no server at :$number: ok"
+}
+
+# --- Under Xvfb ---
+
+# start_xvfb OUTPUT_DIR: a private server on a free display, loopback only.
+start_xvfb() {
+  local output=$1
+  timeout 1200 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    3>"$output/display" >"$output/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_for 30 grep -q '[0-9]' "$output/display" || { cat "$output/xvfb.log" >&2; fail "Xvfb did not start"; }
+  export DISPLAY=":$(tr -dc 0-9 <"$output/display")"
+  unset WAYLAND_DISPLAY WAYLAND_SOCKET SDL_VIDEODRIVER
+  # With a window, a sanitized build checks no leaks: D-Bus and Mesa, which
+  # SDL loads, keep memory to the end (Mesa's in a library unloaded by then,
+  # beyond any suppression). The runs without a window check the program's
+  # own memory, and valgrind's run checks it again.
+  export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  # And the thread checker leaves out Mesa's own threads (see tsan.supp).
+  export TSAN_OPTIONS="suppressions=$here/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+}
+
+# find_window PID: prints the id of the program's visible window.
+find_window() {
+  local id=""
+  wait_for 120 eval 'id=$(timeout 10 xdotool search --onlyvisible --pid '"$1"' 2>/dev/null | head -n 1); [ -n "$id" ]' ||
+    return 1
+  echo "$id"
+}
+
+# Pixel areas of the window, which stays at 640x480: WIDTHxHEIGHT+X+Y.
+PLOT_SQUARE=461x461+0+0
+FIRST_TIME_LINE=176x16+464+16    # row 2 from column 59
+LAST_TIME_LINE=176x16+464+400    # row 26
+STATUS_WORD=128x16+472+464       # row 30, columns 60 to 75
+
+shot() { timeout 20 import -window "$1" "$2" 2>/dev/null; }
+# lit PICTURE AREA: some pixel of the area is not black.
+lit() { [ "$(timeout 20 convert "$1" -crop "$2" +repage -format '%[max]' info:)" != 0 ]; }
+# same_area PICTURE REFERENCE AREA: the area is alike in both, pixel for pixel.
+same_area() {
+  timeout 20 convert "$1" -crop "$3" +repage "$scratch/area-a.png" &&
+    timeout 20 convert "$2" -crop "$3" +repage "$scratch/area-b.png" || return 1
+  [ "$(timeout 20 compare -metric AE "$scratch/area-a.png" "$scratch/area-b.png" null: 2>&1)" = 0 ]
+}
+
+window_open() { timeout 10 xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# The first arguments again, now telling by the window whether they plot: the
+# first picture is drawn before the first entry is timed, so once the first
+# time line shows, the plot square is lit exactly when plotting is on.
+plot_decision() {
+  local program=$1 output=$2 name id picture
+  rm -rf "$output"
+  mkdir -p "$output"
+  start_xvfb "$output"
+  for name in "${argument_cases[@]}"; do
+    set_case "$name"
+    "$program" "${case_args[@]}" </dev/null >"$output/$name.out" 2>"$output/$name.err" &
+    program_pid=$!
+    id=$(find_window "$program_pid") || { cat "$output/$name.err" >&2; fail "$name: no window"; }
+    picture=$output/$name.png
+    first_time_shown() { shot "$id" "$picture" && lit "$picture" "$FIRST_TIME_LINE"; }
+    wait_for 300 first_time_shown || fail "$name: the first time line never showed"
+    if [ "$plots" -eq 1 ]; then
+      lit "$picture" "$PLOT_SQUARE" || fail "$name: nothing plotted (picture kept in $output)"
+    else
+      ! lit "$picture" "$PLOT_SQUARE" || fail "$name: plotted although plots are off ($output)"
+    fi
+    kill -TERM "$program_pid"
+    wait_exit "$program_pid" 60
+    program_pid=""
+    echo "plot decision: $name ok"
+  done
+}
+
+flood() {
+  local program=$1 helper=$2 picture_helper=$3 output=$4
+  rm -rf "$output"
+  mkdir -p "$output"
+  start_xvfb "$output"
+  timeout 60 "$picture_helper" "$output/closing.ppm" || fail "no picture of the closing word"
+  timeout 20 convert "$output/closing.ppm" "$output/closing.png"
+
+  local out=$output/run.out err=$output/run.err
+  "$program" </dev/null >"$out" 2>"$err" &
+  program_pid=$!
+  local id
+  id=$(find_window "$program_pid") || { cat "$err" >&2; fail "no window"; }
+
+  # Keys of every kind, a few at a time, until the last entry has been timed.
+  # Its shown run (hundreds of 10 ms plots) and the 500 ms pause after it then
+  # take up any key still pending, so that the final wait starts with none.
+  local keys=(a Return space Escape F1 Left z 7)
+  local pressed=0 closes=0 flooding=1 round=0 picture=$output/now.png
+  local deadline=$((SECONDS + 900))
+  while :; do
+    running "$program_pid" || { cat "$err" >&2; fail "the run ended before its closing word"; }
+    [ "$SECONDS" -lt "$deadline" ] || fail "no closing word after 900 s"
+    if [ "$flooding" -eq 1 ]; then
+      timeout 10 xdotool key --window "$id" --delay 2 "${keys[@]}"
+      pressed=$((pressed + ${#keys[@]}))
+      round=$((round + 1))
+      if [ $((round % 8)) -eq 0 ]; then
+        timeout 10 "$helper" "$id" || fail "the close request could not be sent"
+        closes=$((closes + 1))
+        window_open "$id" || fail "the window closed after a close request"
+      fi
+    fi
+    shot "$id" "$picture" || { sleep 0.1; continue; }
+    [ "$flooding" -eq 1 ] && lit "$picture" "$LAST_TIME_LINE" && flooding=0
+    same_area "$picture" "$output/closing.png" "$STATUS_WORD" && break
+  done
+  echo "flood: $pressed keys and $closes close requests during the run"
+  [ "$pressed" -ge 200 ] || echo "flood: note: fewer keys than meant; the machine is slow" >&2
+
+  # Nothing can show that the final wait did not end by itself but waiting.
+  sleep 1
+  running "$program_pid" || fail "the final wait ended without a key"
+  window_open "$id" || fail "the window is gone before the last key"
+  timeout 10 xdotool key --window "$id" Return
+  wait_exit "$program_pid" 60
+  program_pid=""
+  [ "$exit_status" -eq 0 ] || { cat "$err" >&2; fail "sortbench exited $exit_status"; }
+  [ ! -s "$err" ] || { cat "$err" >&2; fail "sortbench wrote to stderr"; }
+  echo "flood: ok"
+}
+
+# A run without plots, with a window, keys and close requests: for the
+# ThreadSanitizer build, whose report would change the exit status. A key
+# pressed during such a run ends the final wait at once, so the run ends by
+# itself; keys go on until it has.
+window_g() {
+  local program=$1 helper=$2 output=$3
+  rm -rf "$output"
+  mkdir -p "$output"
+  start_xvfb "$output"
+  local out=$output/run.out err=$output/run.err
+  "$program" -g </dev/null >"$out" 2>"$err" &
+  program_pid=$!
+  local id round=0
+  id=$(find_window "$program_pid") || { cat "$err" >&2; fail "no window"; }
+  local deadline=$((SECONDS + 900))
+  while running "$program_pid"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "still running after 900 s"
+    round=$((round + 1))
+    # The window may go between the check and the key: then the key fails.
+    timeout 10 xdotool key --window "$id" a Return 2>/dev/null || true
+    [ $((round % 4)) -eq 0 ] && { timeout 10 "$helper" "$id" 2>/dev/null || true; }
+    sleep 0.2
+  done
+  wait_exit "$program_pid" 60
+  program_pid=""
+  [ "$exit_status" -eq 0 ] || { cat "$err" >&2; fail "sortbench exited $exit_status"; }
+  ! grep -q 'ThreadSanitizer\|AddressSanitizer\|runtime error' "$err" ||
+    { cat "$err" >&2; fail "a sanitizer reported"; }
+  echo "window -g: ok after $round rounds of keys"
+}
+
+signals() {
+  local program=$1 runner=$2 what
+  for what in TERM INT KEY; do
+    "${no_display_env[@]}" timeout 900 python3 "$runner" "$program" "$what" ||
+      fail "pseudo-terminal run ending with $what"
+  done
+}
+
+memcheck_build() {
+  local source=$1 build=$2
+  timeout 1200 cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSORTBENCH_SANITIZE= -DSORTBENCH_CHECKED=OFF -DSORTBENCH_BUILD_TESTS=OFF >/dev/null
+  timeout 2400 cmake --build "$build" --parallel 2 --target sortbench >/dev/null
+}
+
+# Errors and leaks of every kind count; memory still reachable at exit, such
+# as the video libraries' own, does not. No suppressions.
+memcheck() {
+  local build=$1 out=$scratch/out err=$scratch/err log=$scratch/valgrind.log status=0
+  "${no_display_env[@]}" timeout 2400 valgrind --tool=memcheck --error-exitcode=99 \
+    --leak-check=full --show-leak-kinds=definite,indirect,possible \
+    --errors-for-leak-kinds=definite,indirect,possible --num-callers=40 --log-file="$log" \
+    "$build/driver/sortbench" -g </dev/null >"$out" 2>"$err" || status=$?
+  [ "$status" -eq 0 ] || { cat "$log" >&2; fail "valgrind run exited $status"; }
+  grep -q 'ERROR SUMMARY: 0 errors' "$log" || { cat "$log" >&2; fail "valgrind found errors"; }
+  check_text_run "valgrind" "$out" "$err" "$status"
+  grep -E 'definitely lost|indirectly lost|possibly lost|All heap blocks were freed' "$log" || true
+  echo "memcheck: ok"
+}
+
+mode=${1:-}
+shift || true
+case "$mode" in
+  arguments) arguments "$@" ;;
+  plot-decision) plot_decision "$@" ;;
+  no-server) no_server "$@" ;;
+  flood) flood "$@" ;;
+  window-g) window_g "$@" ;;
+  signals) signals "$@" ;;
+  memcheck-build) memcheck_build "$@" ;;
+  memcheck) memcheck "$@" ;;
+  *) fail "usage: program_test.sh arguments|plot-decision|no-server|flood|window-g|signals|memcheck-build|memcheck ..." ;;
+esac
