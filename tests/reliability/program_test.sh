@@ -9,10 +9,14 @@
 #     window shows it once the first entry's time is printed.
 #   program_test.sh no-server SORTBENCH
 #     DISPLAY names a display with no server behind it.
-#   program_test.sh flood SORTBENCH CLOSE_HELPER STATUS_PICTURE OUTPUT_DIR
+#   program_test.sh flood SORTBENCH CLOSE_HELPER CLOSING_PICTURE OUTPUT_DIR
 #     Under Xvfb, plots on: hundreds of key presses and some close requests
-#     during the run; it still reaches its closing word, and one more key
-#     then ends it with status 0.
+#     during the run; it still reaches its closing word, with the last
+#     entry's sorted result marked in the plot square, and one more key then
+#     ends it with status 0.
+#   program_test.sh window-end SORTBENCH CLOSING_PICTURE OUTPUT_DIR
+#     Under Xvfb, plots off: the run reaches its closing word with the labels
+#     in their cells and nothing in the plot square; a key ends it.
 #   program_test.sh signals SORTBENCH PTY_RUNNER
 #     On a pseudo-terminal: SIGTERM and Ctrl-C end a run, with no core dump,
 #     and the terminal is left as it was found.
@@ -201,6 +205,29 @@ same_area() {
   [ "$(timeout 20 compare -metric AE "$scratch/area-a.png" "$scratch/area-b.png" null: 2>&1)" = 0 ]
 }
 
+# closing_picture HELPER OUTPUT_DIR: OUTPUT_DIR/closing.png, the text of the
+# screen at the end of a run as the program's font draws it.
+closing_picture() {
+  timeout 60 "$1" "$2/closing.ppm" || fail "no picture of the closing screen"
+  timeout 20 convert "$2/closing.ppm" "$2/closing.png"
+}
+
+# diagonal_square OUT.png: the plot square of a sorted array's end state.
+diagonal_square() {
+  timeout 60 python3 -c '
+import sys
+size, green = 461, bytes((85, 255, 85))
+rows = []
+for y in range(size):
+    row = bytearray(3 * size)
+    if y >= 1:
+        row[3 * y:3 * y + 3] = green
+    rows.append(bytes(row))
+sys.stdout.buffer.write(b"P6\n%d %d\n255\n" % (size, size) + b"".join(rows))
+' >"$scratch/diagonal.ppm"
+  timeout 20 convert "$scratch/diagonal.ppm" "$1"
+}
+
 window_open() { timeout 10 xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 # The first arguments again, now telling by the window whether they plot: the
@@ -236,8 +263,7 @@ flood() {
   rm -rf "$output"
   mkdir -p "$output"
   start_xvfb "$output"
-  timeout 60 "$picture_helper" "$output/closing.ppm" || fail "no picture of the closing word"
-  timeout 20 convert "$output/closing.ppm" "$output/closing.png"
+  closing_picture "$picture_helper" "$output"
 
   local out=$output/run.out err=$output/run.err
   "$program" </dev/null >"$out" 2>"$err" &
@@ -269,6 +295,11 @@ flood() {
     same_area "$picture" "$output/closing.png" "$STATUS_WORD" && break
   done
   echo "flood: $pressed keys and $closes close requests during the run"
+  # The last entry's end state stands over its last plot: both are the
+  # sorted array, so the square shows the light-green diagonal alone.
+  diagonal_square "$output/diagonal.png"
+  same_area "$picture" "$output/diagonal.png" "$PLOT_SQUARE" ||
+    fail "the plot square should show the green diagonal alone ($picture)"
   [ "$pressed" -ge 200 ] || echo "flood: note: fewer keys than meant; the machine is slow" >&2
 
   # Nothing can show that the final wait did not end by itself but waiting.
@@ -281,6 +312,34 @@ flood() {
   [ "$exit_status" -eq 0 ] || { cat "$err" >&2; fail "sortbench exited $exit_status"; }
   [ ! -s "$err" ] || { cat "$err" >&2; fail "sortbench wrote to stderr"; }
   echo "flood: ok"
+}
+
+# window_end SORTBENCH CLOSING_PICTURE OUTPUT_DIR
+window_end() {
+  local program=$1 picture_helper=$2 output=$3
+  rm -rf "$output"
+  mkdir -p "$output"
+  start_xvfb "$output"
+  closing_picture "$picture_helper" "$output"
+  local out=$output/run.out err=$output/run.err picture=$output/now.png id
+  "$program" -g </dev/null >"$out" 2>"$err" &
+  program_pid=$!
+  id=$(find_window "$program_pid") || { cat "$err" >&2; fail "no window"; }
+  at_closing_word() { shot "$id" "$picture" && same_area "$picture" "$output/closing.png" "$STATUS_WORD"; }
+  wait_for 600 at_closing_word || fail "no closing word ($picture)"
+  local k
+  for k in $(seq 1 13); do
+    same_area "$picture" "$output/closing.png" "176x16+464+$(((2 * k - 2) * 16))" ||
+      fail "label $k is not in its cells ($picture)"
+  done
+  ! lit "$picture" "$PLOT_SQUARE" || fail "plotted although plots are off ($picture)"
+  sleep 1
+  running "$program_pid" || fail "the final wait ended without a key"
+  timeout 10 xdotool key --window "$id" space
+  wait_exit "$program_pid" 60
+  program_pid=""
+  [ "$exit_status" -eq 0 ] || { cat "$err" >&2; fail "sortbench exited $exit_status"; }
+  echo "window end without plots: ok"
 }
 
 # A run without plots, with a window, keys and close requests: for the
@@ -352,8 +411,9 @@ case "$mode" in
   no-server) no_server "$@" ;;
   flood) flood "$@" ;;
   window-g) window_g "$@" ;;
+  window-end) window_end "$@" ;;
   signals) signals "$@" ;;
   memcheck-build) memcheck_build "$@" ;;
   memcheck) memcheck "$@" ;;
-  *) fail "usage: program_test.sh arguments|plot-decision|no-server|flood|window-g|signals|memcheck-build|memcheck ..." ;;
+  *) fail "usage: program_test.sh arguments|plot-decision|no-server|flood|window-end|window-g|signals|memcheck-build|memcheck ..." ;;
 esac

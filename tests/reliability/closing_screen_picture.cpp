@@ -1,19 +1,25 @@
-// Writes the screen as the program leaves its bottom row at the end of a run,
-// the closing word over the last status word, as a binary PPM, so that a
-// test can tell from a window's pixels when a run has reached its end.
-//   status_row_picture OUT.ppm
+// Writes the screen's text as the program leaves it at the end of a run, the
+// thirteen labels in the right-hand column and the closing word over the last
+// status word, as a binary PPM, so that a test can compare a window's pixels
+// with what the program's own font draws.
+//   closing_screen_picture OUT.ppm
 #include <cstdio>
 
+#include "driver/sort_table.hpp"
 #include "platform/application.hpp"
 #include "platform/screen.hpp"
 #include "platform/text.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: status_row_picture OUT.ppm\n");
+    std::fprintf(stderr, "usage: closing_screen_picture OUT.ppm\n");
     return 2;
   }
   platform::OpenScreen();
+  for (const sortbench::SortEntry& entry : sortbench::SortTable) {
+    platform::LocateText(2 * entry.number - 1, 59);
+    platform::PrintLine(entry.label);
+  }
   platform::LocateText(30, 60);
   platform::PrintText("show Sorting....");
   platform::LocateText(30, 60);
