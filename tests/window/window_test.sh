@@ -102,7 +102,9 @@ real() {
   trap cleanup EXIT
 
   # Xvfb picks a free display itself and writes its number once it listens.
-  timeout 300 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp \
+  # -noreset: by default it starts over whenever its last client leaves, and
+  # a client that connects just then can be turned away.
+  timeout 300 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset \
     3>"$output/display" >"$output/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_for 20 grep -q '[0-9]' "$output/display" || { cat "$output/xvfb.log" >&2; fail "Xvfb did not start"; }
