@@ -49,11 +49,6 @@ std::vector<std::int32_t> RightPairArrangement(std::int32_t n) {
   return values;
 }
 
-std::vector<std::int32_t> Shuffled(std::vector<std::int32_t> values, std::mt19937& gen) {
-  std::shuffle(values.begin(), values.end(), gen);
-  return values;
-}
-
 struct PartitionCase {
   std::string name;
   std::vector<std::int32_t> input;
@@ -138,6 +133,11 @@ TEST(PartitionSortsRandomTest, RandomRangesEndSortedWithoutPlots) {
 
 #if SORTBENCH_CHECKED
 
+std::vector<std::int32_t> Shuffled(std::vector<std::int32_t> values, std::mt19937& gen) {
+  std::shuffle(values.begin(), values.end(), gen);
+  return values;
+}
+
 // The part that goes on is at most half of its range, so no more than
 // floor(log2(length)) ranges may wait at once: 8 for 460 elements.
 TEST(QuickSortStackTest, NoMoreThanLog2OfTheLengthWaitAtOnce) {
@@ -173,10 +173,13 @@ TEST(QuickSortStackTest, NoMoreThanLog2OfTheLengthWaitAtOnce) {
   }
 }
 
+#endif  // SORTBENCH_CHECKED
+
 // An arrangement whose right parts of two elements outnumber the room of
-// QuickSort2's stack: the room fills up exactly, and the checked table would
-// abort on the first slot past it. The ranges that found no room are sorted
-// at once, so the whole range still ends sorted, one plot per pass.
+// QuickSort2's stack: the room fills up exactly (as checked builds see), and
+// the checked table would abort on the first slot past it. The ranges that
+// found no room are sorted at once, so the whole range still ends sorted, one
+// plot per pass.
 TEST(QuickSort2StackTest, RangesBeyondTheRoomAreSortedWithoutOverrunningTheStack) {
   for (std::int32_t n : {20, 100, 460}) {
     const std::int32_t room = (n / 5 + 11) / 2;
@@ -186,17 +189,19 @@ TEST(QuickSort2StackTest, RangesBeyondTheRoomAreSortedWithoutOverrunningTheStack
 
     std::vector<std::int32_t> array = input;
     ResetPlots(1);
+#if SORTBENCH_CHECKED
     stack_watch::quick_sort2_peak = 0;
+#endif
     QuickSort2(array, 1, n);
     EXPECT_EQ(array, Ascending(n)) << "n " << n;
+#if SORTBENCH_CHECKED
     EXPECT_EQ(stack_watch::quick_sort2_peak, room) << "n " << n;
+#endif
     // (n - 2) / 2 passes that leave a pair, the last pass over 1..2, and one
     // pass for each pair.
     EXPECT_EQ(RecordedPlots().size(), static_cast<std::size_t>(n - 1)) << "n " << n;
   }
 }
-
-#endif  // SORTBENCH_CHECKED
 
 struct CompareCase {
   std::int32_t a, b, sign;

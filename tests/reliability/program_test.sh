@@ -166,7 +166,9 @@ no_server() {
 # start_xvfb OUTPUT_DIR: a private server on a free display, loopback only.
 start_xvfb() {
   local output=$1
-  timeout 1200 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+  # -noreset: a client that connects just as the previous one leaves must not
+  # find the server in the middle of its reset.
+  timeout 1200 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
     3>"$output/display" >"$output/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_for 30 grep -q '[0-9]' "$output/display" || { cat "$output/xvfb.log" >&2; fail "Xvfb did not start"; }
