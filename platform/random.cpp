@@ -23,10 +23,17 @@ RandomSource::RandomSource() {
 }
 
 void RandomSource::Twist() {
-  for (std::size_t i = 0; i < WORDS; ++i) {
-    const std::uint32_t y = (state_[i] & UPPER_MASK) | (state_[(i + 1) % WORDS] & LOWER_MASK);
-    state_[i] = state_[(i + SHIFT_SIZE) % WORDS] ^ (y >> 1) ^ ((y & 1u) != 0 ? MATRIX_A : 0u);
-  }
+  // Three plain runs in place of a modulo per word: the word SHIFT_SIZE on
+  // lies ahead of i, then wraps round to the front, and the last word pairs
+  // with the first.
+  const auto mix = [this](std::size_t i, std::size_t next, std::size_t shifted) {
+    const std::uint32_t y = (state_[i] & UPPER_MASK) | (state_[next] & LOWER_MASK);
+    state_[i] = state_[shifted] ^ (y >> 1) ^ ((0u - (y & 1u)) & MATRIX_A);
+  };
+  std::size_t i = 0;
+  for (; i < WORDS - SHIFT_SIZE; ++i) mix(i, i + 1, i + SHIFT_SIZE);
+  for (; i < WORDS - 1; ++i) mix(i, i + 1, i + SHIFT_SIZE - WORDS);
+  mix(WORDS - 1, 0, SHIFT_SIZE - 1);
   next_ = 0;
 }
 

@@ -27,8 +27,12 @@ struct Parts {
   std::int32_t i;
 };
 
-void PlotPass(ArrayView array) {
-  if (PlotWhileSorting == 1) PlotArray(array, PASS_PAUSE_MS);
+// Kept out of line and marked cold so that the pass loops keep their values
+// in registers across the rarely taken plot call.
+[[gnu::cold, gnu::noinline]] void ShowPass(ArrayView array) { PlotArray(array, PASS_PAUSE_MS); }
+
+inline void PlotPass(ArrayView array) {
+  if (PlotWhileSorting == 1) [[unlikely]] ShowPass(array);
 }
 
 // The scans carry no bound test. On the first round the pivot's own element
