@@ -3,19 +3,14 @@
 #include <cstdint>
 #include <limits>
 
-#include "data/plot.hpp"
-#include "data/sort_data.hpp"
 #include "platform/dynamic_table.hpp"
 #include "sorts/partition_sorts.hpp"
+#include "sorts/plot_point.hpp"
 
 namespace sortbench {
 namespace {
 
 constexpr std::int32_t VALUE_PAUSE_MS = 1;
-
-void PlotValue(ArrayView array) {
-  if (PlotWhileSorting == 1) PlotArray(array, VALUE_PAUSE_MS);
-}
 
 }  // namespace
 
@@ -54,7 +49,7 @@ void RapidSort(ArrayView array, std::int32_t lo, std::int32_t hi) {
       ++w;
       array[w] = v;
     }
-    PlotValue(array);
+    PlotPoint(array, VALUE_PAUSE_MS);
     if (v == max) break;
   }
 }

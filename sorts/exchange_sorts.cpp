@@ -1,17 +1,12 @@
 #include "sorts/exchange_sorts.hpp"
 
-#include "data/plot.hpp"
-#include "data/sort_data.hpp"
 #include "platform/exchange.hpp"
+#include "sorts/plot_point.hpp"
 
 namespace sortbench {
 namespace {
 
 constexpr std::int32_t PASS_PAUSE_MS = 10;
-
-void PlotPass(ArrayView array) {
-  if (PlotWhileSorting == 1) PlotArray(array, PASS_PAUSE_MS);
-}
 
 }  // namespace
 
@@ -20,7 +15,7 @@ void BubbleSort(ArrayView array, std::int32_t n) {
     for (std::int32_t j = 1; j <= n - i; ++j) {
       if (array[j] > array[j + 1]) platform::Exchange(array[j], array[j + 1]);
     }
-    PlotPass(array);
+    PlotPoint(array, PASS_PAUSE_MS);
   }
 }
 
@@ -37,7 +32,7 @@ void BubbleSort2(ArrayView array, std::int32_t n) {
       }
     }
     // The last pass plots too, although it moved nothing.
-    PlotPass(array);
+    PlotPoint(array, PASS_PAUSE_MS);
   }
 }
 
@@ -62,7 +57,7 @@ void ShakerSort(ArrayView array, std::int32_t n) {
       }
     }
     hi = last;
-    PlotPass(array);
+    PlotPoint(array, PASS_PAUSE_MS);
   } while (lo < hi);
 }
 

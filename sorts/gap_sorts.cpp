@@ -2,9 +2,8 @@
 
 #include <array>
 
-#include "data/plot.hpp"
-#include "data/sort_data.hpp"
 #include "platform/exchange.hpp"
+#include "sorts/plot_point.hpp"
 
 namespace sortbench {
 namespace {
@@ -18,10 +17,6 @@ constexpr std::int32_t POSITION_PAUSE_MS = 1;
 // The same gaps for every n; those larger than n make passes with no positions.
 constexpr std::array<std::int32_t, 5> SHELL2_GAPS = {9, 5, 3, 2, 1};
 
-void Plot(ArrayView array, std::int32_t pause_ms) {
-  if (PlotWhileSorting == 1) PlotArray(array, pause_ms);
-}
-
 }  // namespace
 
 void ShellSort(ArrayView array, std::int32_t n) {
@@ -34,7 +29,7 @@ void ShellSort(ArrayView array, std::int32_t n) {
         platform::Exchange(array[j], array[j + gap]);
       }
     }
-    Plot(array, SHELL_PASS_PAUSE_MS);
+    PlotPoint(array, SHELL_PASS_PAUSE_MS);
   }
 }
 
@@ -50,7 +45,7 @@ void ShellSort2(ArrayView array, std::int32_t n) {
         j -= gap;
       }
       array[j + gap] = held;
-      Plot(array, POSITION_PAUSE_MS);
+      PlotPoint(array, POSITION_PAUSE_MS);
     }
   }
 }
@@ -68,7 +63,7 @@ void FastSort(ArrayView array, std::int32_t lo, std::int32_t hi) {
         platform::Exchange(array[p], array[p + gap]);
       }
       // Only positions that moved something are worth a picture.
-      Plot(array, POSITION_PAUSE_MS);
+      PlotPoint(array, POSITION_PAUSE_MS);
     }
   } while (gap > 1);
 }

@@ -1,9 +1,8 @@
 #include "sorts/partition_sorts.hpp"
 
-#include "data/plot.hpp"
-#include "data/sort_data.hpp"
 #include "platform/dynamic_table.hpp"
 #include "platform/exchange.hpp"
+#include "sorts/plot_point.hpp"
 #include "sorts/stack_watch.hpp"
 
 namespace sortbench {
@@ -26,14 +25,6 @@ struct Parts {
   std::int32_t j;
   std::int32_t i;
 };
-
-// Kept out of line and marked cold so that the pass loops keep their values
-// in registers across the rarely taken plot call.
-[[gnu::cold, gnu::noinline]] void ShowPass(ArrayView array) { PlotArray(array, PASS_PAUSE_MS); }
-
-inline void PlotPass(ArrayView array) {
-  if (PlotWhileSorting == 1) [[unlikely]] ShowPass(array);
-}
 
 // The scans carry no bound test. On the first round the pivot's own element
 // stops both; after an exchange, the element just put at the old j (>= pivot)
@@ -86,7 +77,7 @@ void QuickSort(ArrayView array, std::int32_t lo, std::int32_t hi) {
         }
         left = parts.i;
       }
-      PlotPass(array);
+      PlotPoint(array, PASS_PAUSE_MS);
     } while (left < right);
   } while (next_free != 1);
 }
@@ -118,7 +109,7 @@ void QuickSort2(ArrayView array, std::int32_t lo, std::int32_t hi) {
       right = parts.j;
       // The pass is shown before a part that found no room is sorted, so
       // that the picture follows the passes in their order.
-      PlotPass(array);
+      PlotPoint(array, PASS_PAUSE_MS);
       if (waits && !fits) QuickSort(array, parts.i, waiting_right);
     } while (left < right);
     if (used == 0) return;
@@ -139,7 +130,7 @@ std::int32_t CompareValues(std::int32_t a, std::int32_t b) {
   // The sign of the true difference: a - b itself would overflow for values
   // far apart, such as -2147483648 and 1.
   const std::int32_t sign = static_cast<std::int32_t>(a > b) - static_cast<std::int32_t>(a < b);
-  if (PlotWhileSorting == 1) PlotArray(SortData, COMPARE_PAUSE_MS);
+  PlotPoint(SortData, COMPARE_PAUSE_MS);
   return sign;
 }
 

@@ -1,16 +1,12 @@
 #include "sorts/selection_insertion_sorts.hpp"
 
-#include "data/plot.hpp"
-#include "data/sort_data.hpp"
+#include "sorts/plot_point.hpp"
+
 
 namespace sortbench {
 namespace {
 
 constexpr std::int32_t PASS_PAUSE_MS = 10;
-
-void PlotPass(ArrayView array) {
-  if (PlotWhileSorting == 1) PlotArray(array, PASS_PAUSE_MS);
-}
 
 }  // namespace
 
@@ -29,7 +25,7 @@ void SelectionSort(ArrayView array, std::int32_t n) {
     // not its element was already in place.
     array[k] = array[i];
     array[i] = smallest;
-    PlotPass(array);
+    PlotPoint(array, PASS_PAUSE_MS);
   }
 }
 
@@ -44,7 +40,7 @@ void InsertSort(ArrayView array, std::int32_t n) {
       --j;
     }
     array[j + 1] = held;
-    PlotPass(array);
+    PlotPoint(array, PASS_PAUSE_MS);
   }
 }
 
