@@ -1,15 +1,21 @@
 // Whole runs of the benchmark on the virtual clock and the in-memory screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "data/sort_data.hpp"
 #include "driver/benchmark.hpp"
 #include "driver/sort_table.hpp"
+#include "platform/frame_exchange.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/present.hpp"
 #include "platform/random.hpp"
 #include "platform/screen.hpp"
 #include "platform/text.hpp"
@@ -28,18 +34,27 @@ constexpr int RESULTS_COLUMN = 59;
 constexpr platform::TextCursor AFTER_CLOSING_WORD{30, 72};
 constexpr int FINAL_WAIT_SLEEPS = 3;
 
-// What one run did, entry by entry, as seen from outside: the sleeps, and the
-// plot square as it stood when the entry's end state was marked.
+// What one run did, entry by entry, as seen from outside: the sleeps, the
+// status row and the plot square at the clock's readings and sleeps, and
+// whether the window's copy of the screen was up to date at each of them.
 struct EntryObservation {
   std::vector<std::int32_t> sleeps;
-  std::vector<Pixel> marked;  // light-green pixels during the end-state pause
-  std::vector<Pixel> lit;     // every lit pixel of the square then
+  std::set<std::string> status_while_timed;  // at the timed phase's clock readings
+  std::set<std::string> status_while_shown;  // at the show run's sleeps
+  std::vector<Pixel> before_timing;  // the square at the timed phase's first reading
+  std::vector<Pixel> marked;         // light-green pixels during the end-state pause
+  std::vector<Pixel> lit;            // every lit pixel of the square then
+  std::vector<Pixel> red_when_marked;
+  int readings = 0;
+  int stale_window = 0;        // moments at which the window showed an older state
+  int array_not_pictured = 0;  // sleeps at which some element's point was dark
 };
 
 struct RunObservation {
   int exit_status = -1;
   std::array<EntryObservation, ENTRY_COUNT + 1> entries;  // [0]: before any entry
   std::vector<std::int32_t> final_wait_sleeps;
+  int stale_window_in_final_wait = 0;
 
   const EntryObservation& Entry(int k) const { return entries[static_cast<std::size_t>(k)]; }
 };
@@ -64,28 +79,79 @@ std::vector<Pixel> PixelsOfColour(platform::ColourIndex colour) {
   return found;
 }
 
+// Columns 60 to 75 of the bottom row, where the status words stand. Reading
+// glyphs is slow, so each picture of the row is read once.
+std::string StatusWords() {
+  static std::map<std::string, std::string> read;
+  std::string picture;
+  for (int y = 29 * 16; y < 30 * 16; ++y) {
+    for (int x = 59 * 8; x < 75 * 8; ++x) picture.push_back(static_cast<char>(platform::PixelAt(x, y)));
+  }
+  auto found = read.find(picture);
+  if (found == read.end()) found = read.emplace(picture, ReadTextRow(30, 60, 75)).first;
+  return found->second;
+}
+
+bool EveryElementPictured() {
+  for (std::int32_t i = 1; i <= ELEMENT_COUNT; ++i) {
+    if (platform::PixelAt(i, SortData[i]) == platform::COLOUR_BLACK) return false;
+  }
+  return true;
+}
+
+// Stands where the window would: takes each published state as it comes.
+class WindowView {
+ public:
+  WindowView() { platform::SetPublishTarget(&exchange_); }
+  ~WindowView() { platform::SetPublishTarget(nullptr); }
+  WindowView(const WindowView&) = delete;
+  WindowView& operator=(const WindowView&) = delete;
+
+  bool ShowsTheScreen() {
+    exchange_.TakeLatest(seen_, *frame_);
+    return std::memcmp(frame_->data(), platform::ScreenPixels(), platform::SCREEN_PIXELS) == 0;
+  }
+
+ private:
+  platform::FrameExchange exchange_;
+  std::uint64_t seen_ = 0;
+  std::unique_ptr<platform::ScreenBuffer> frame_ = std::make_unique<platform::ScreenBuffer>();
+};
+
 RunObservation RunBenchmark(const std::vector<std::string>& args, bool key_during_run = false) {
   RunObservation run;
   platform::RestartRandom();
   platform::TestAndClearKey();
   PlotWhileSorting = 0;
   VirtualClock clock;
+  WindowView window;
   bool in_final_wait = false;
+  clock.on_read = [&](std::int64_t) {
+    EntryObservation& entry = run.entries[static_cast<std::size_t>(CurrentEntry())];
+    if (!window.ShowsTheScreen()) ++entry.stale_window;
+    entry.status_while_timed.insert(StatusWords());
+    if (++entry.readings == 1) entry.before_timing = LitPixels(0, 0, ELEMENT_COUNT, ELEMENT_COUNT);
+  };
   clock.before_sleep = [&](std::int64_t, std::int32_t ms) {
     if (platform::CursorPosition() == AFTER_CLOSING_WORD) in_final_wait = true;
     if (in_final_wait) {
+      if (!window.ShowsTheScreen()) ++run.stale_window_in_final_wait;
       run.final_wait_sleeps.push_back(50);
       if (run.final_wait_sleeps.size() == FINAL_WAIT_SLEEPS) platform::PressKey();
       return;
     }
     EntryObservation& entry = run.entries[static_cast<std::size_t>(CurrentEntry())];
     entry.sleeps.push_back(ms);
+    if (!window.ShowsTheScreen()) ++entry.stale_window;
+    if (!EveryElementPictured()) ++entry.array_not_pictured;
+    entry.status_while_shown.insert(StatusWords());
     // Only the end-state pause and the slowest plots sleep 50 ms at a time.
     if (ms != 50) return;
     std::vector<Pixel> marked = PixelsOfColour(platform::COLOUR_LIGHT_GREEN);
-    if (!marked.empty()) {
+    if (!marked.empty() && entry.marked.empty()) {
       entry.marked = std::move(marked);
       entry.lit = LitPixels(0, 0, ELEMENT_COUNT, ELEMENT_COUNT);
+      entry.red_when_marked = PixelsOfColour(platform::COLOUR_LIGHT_RED);
     }
   };
   if (key_during_run) platform::PressKey();
@@ -93,14 +159,15 @@ RunObservation RunBenchmark(const std::vector<std::string>& args, bool key_durin
   return run;
 }
 
-std::size_t CountOf(const std::vector<std::int32_t>& sleeps, std::int32_t ms) {
-  return static_cast<std::size_t>(std::count(sleeps.begin(), sleeps.end(), ms));
-}
-
 std::vector<Pixel> Diagonal() {
   std::vector<Pixel> points;
   for (int i = 1; i <= ELEMENT_COUNT; ++i) points.push_back({i, i});
   return points;
+}
+
+std::vector<Pixel> Without(std::vector<Pixel> pixels, const std::vector<Pixel>& taken) {
+  std::erase_if(pixels, [&](const Pixel p) { return std::ranges::find(taken, p) != taken.end(); });
+  return pixels;
 }
 
 void ExpectResultsColumnAndStatusRow() {
@@ -128,26 +195,64 @@ class WholeRunTest : public ::testing::Test {
   }
 };
 
+// How the pauses of the show runs come to the clock: a short one as one
+// sleep, a 300 ms one as six of 50 ms, the end-state pause as ten.
+const std::map<std::int32_t, std::vector<std::int32_t>> SLEEPS_OF_PAUSE{
+    {1, {1}}, {10, {10}}, {300, std::vector<std::int32_t>(6, 50)}};
+const std::vector<std::int32_t> END_STATE_SLEEPS(10, 50);
+
+struct ShowRun {
+  int entry;
+  std::int32_t pause_ms;
+  std::size_t plots;
+};
+
+// The plots of each shown run in a whole run, for the arrays that the fixed
+// random sequence gives. The partition sorts' and Fast Sort's counts depend
+// on the arrangement; they were counted once by a model of the random source
+// and the routines written apart from this code.
+constexpr ShowRun SHOW_RUNS[] = {
+    {1, 10, 459},  {2, 10, 105},  {3, 10, 459},   {4, 10, 459},  {5, 300, 8},
+    {6, 1, 2285},  {7, 10, 369},  {8, 1, 460},    {9, 1, 1487},  {10, 10, 443},
+    {11, 10, 379}, {12, 10, 0},   {13, 10, 380},
+};
+
+void ExpectStatusWordsInEveryEntry(const RunObservation& run, bool with_plots) {
+  for (int k = 1; k <= ENTRY_COUNT; ++k) {
+    const EntryObservation& entry = run.Entry(k);
+    EXPECT_EQ(entry.readings, 2) << EntryNumber(k).label;
+    EXPECT_EQ(entry.status_while_timed, std::set<std::string>{"Sorting........."})
+        << EntryNumber(k).label;
+    if (with_plots) {
+      EXPECT_EQ(entry.status_while_shown, std::set<std::string>{"show Sorting...."})
+          << EntryNumber(k).label;
+    }
+    EXPECT_EQ(entry.stale_window, 0) << EntryNumber(k).label << ": the window lagged behind";
+  }
+}
+
 TEST_F(WholeRunTest, WithPlotsShowsEveryRoutineAtWork) {
   const RunObservation run = RunBenchmark({});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_TRUE(run.Entry(0).sleeps.empty());
   EXPECT_EQ(run.final_wait_sleeps.size(), FINAL_WAIT_SLEEPS) << "the final wait waits for a key";
+  EXPECT_EQ(run.stale_window_in_final_wait, 0);
 
-  // Plots of each show run, told apart by their pauses; every entry ends with
-  // its 500 ms end-state pause (ten sleeps of 50 ms).
-  const std::map<int, std::size_t> ten_ms_plots{
-      {1, 459}, {2, 105}, {3, 459}, {4, 459}, {10, 443}};
-  for (const auto& [k, plots] : ten_ms_plots) {
-    EXPECT_EQ(CountOf(run.Entry(k).sleeps, 10), plots) << EntryNumber(k).label;
+  // Every plot is drawn before its pause, and every entry ends with its
+  // end-state pause.
+  for (const ShowRun& shown : SHOW_RUNS) {
+    std::vector<std::int32_t> expected;
+    for (std::size_t plot = 0; plot < shown.plots; ++plot) {
+      const auto& sleeps = SLEEPS_OF_PAUSE.at(shown.pause_ms);
+      expected.insert(expected.end(), sleeps.begin(), sleeps.end());
+    }
+    expected.insert(expected.end(), END_STATE_SLEEPS.begin(), END_STATE_SLEEPS.end());
+    const EntryObservation& entry = run.Entry(shown.entry);
+    EXPECT_EQ(entry.sleeps, expected) << EntryNumber(shown.entry).label;
+    EXPECT_EQ(entry.array_not_pictured, 0)
+        << EntryNumber(shown.entry).label << ": a pause showed an older picture";
   }
-  EXPECT_EQ(CountOf(run.Entry(6).sleeps, 1), 2285u) << "Shell Sort 2";
-  EXPECT_EQ(CountOf(run.Entry(8).sleeps, 1), 460u) << "Rapid Sort";
-  EXPECT_EQ(CountOf(run.Entry(5).sleeps, 50), 8 * 6 + 10u) << "Shell Sort: eight 300 ms plots";
-  EXPECT_EQ(run.Entry(12).sleeps, std::vector<std::int32_t>(10, 50)) << "NX_QSort sorts nothing";
-  for (const int k : {7, 9, 11, 13}) {
-    EXPECT_GT(run.Entry(k).sleeps.size(), 10u) << EntryNumber(k).label << " plots its passes";
-  }
+  ExpectStatusWordsInEveryEntry(run, /*with_plots=*/true);
 
   // Every routine leaves the array sorted: its end state marks the diagonal,
   // over a last progress plot that showed the same points.
@@ -156,9 +261,18 @@ TEST_F(WholeRunTest, WithPlotsShowsEveryRoutineAtWork) {
     EXPECT_EQ(run.Entry(k).marked, Diagonal()) << EntryNumber(k).label;
     EXPECT_EQ(run.Entry(k).lit, Diagonal()) << EntryNumber(k).label;
   }
-  // The entry without a routine marks a shuffled array over another shuffle.
-  EXPECT_EQ(run.Entry(12).marked.size(), static_cast<std::size_t>(ELEMENT_COUNT));
-  EXPECT_NE(run.Entry(12).marked, Diagonal());
+  // The entry without a routine marks a shuffled array over the plot of
+  // another shuffle, which stays in sight wherever no green point covers it.
+  const EntryObservation& unsorted = run.Entry(12);
+  EXPECT_EQ(unsorted.marked.size(), static_cast<std::size_t>(ELEMENT_COUNT));
+  EXPECT_NE(unsorted.marked, Diagonal());
+  EXPECT_EQ(unsorted.before_timing.size(), static_cast<std::size_t>(ELEMENT_COUNT));
+  EXPECT_EQ(unsorted.red_when_marked, Without(unsorted.before_timing, unsorted.marked));
+  EXPECT_GT(unsorted.red_when_marked.size(), 400u);
+  std::vector<Pixel> both = unsorted.red_when_marked;
+  both.insert(both.end(), unsorted.marked.begin(), unsorted.marked.end());
+  std::ranges::sort(both, {}, [](const Pixel p) { return std::pair(p.y, p.x); });
+  EXPECT_EQ(unsorted.lit, both);
 
   ExpectResultsColumnAndStatusRow();
   EXPECT_EQ(LitPixels(0, 0, ELEMENT_COUNT, ELEMENT_COUNT), Diagonal());
@@ -170,6 +284,7 @@ TEST_F(WholeRunTest, MinusGPlotsNothingAndNeverPauses) {
     const RunObservation run = RunBenchmark({flag});
     EXPECT_EQ(run.exit_status, 0);
     for (const EntryObservation& entry : run.entries) EXPECT_TRUE(entry.sleeps.empty()) << flag;
+    ExpectStatusWordsInEveryEntry(run, /*with_plots=*/false);
     EXPECT_EQ(run.final_wait_sleeps.size(), FINAL_WAIT_SLEEPS);
     ExpectResultsColumnAndStatusRow();
     EXPECT_TRUE(LitPixels(0, 0, ELEMENT_COUNT, ELEMENT_COUNT).empty()) << flag;

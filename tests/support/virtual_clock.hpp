@@ -1,6 +1,7 @@
 #pragma once
 // A clock that only moves when the program sleeps, installed for the lifetime
-// of the object. Every sleep is recorded, and a hook may press keys.
+// of the object. Every sleep is recorded; hooks see each sleep and each
+// reading of the clock, and may look at the screen or press keys.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -16,7 +17,7 @@ class VirtualClock final : public TimeSource {
   VirtualClock(const VirtualClock&) = delete;
   VirtualClock& operator=(const VirtualClock&) = delete;
 
-  double Now() override { return static_cast<double>(now_ms_) / 1000.0; }
+  double Now() override;
   void SleepMs(std::int32_t ms) override;
 
   std::int64_t NowMs() const { return now_ms_; }
@@ -25,6 +26,8 @@ class VirtualClock final : public TimeSource {
 
   // Runs before each sleep, with the virtual time at which it starts.
   std::function<void(std::int64_t now_ms, std::int32_t ms)> before_sleep;
+  // Runs at each reading, before it returns the virtual time.
+  std::function<void(std::int64_t now_ms)> on_read;
 
  private:
   std::int64_t now_ms_ = 0;
