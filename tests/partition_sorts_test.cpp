@@ -98,6 +98,67 @@ TEST_P(PartitionSortsTest, KelbrinQSort) {
 INSTANTIATE_TEST_SUITE_P(Cases, PartitionSortsTest, ::testing::ValuesIn(Cases()),
                          [](const auto& param_info) { return param_info.param.name; });
 
+// The pictures pass by pass. In the first case the first pass leaves two
+// parts of three elements: QuickSort goes on with the right one and keeps the
+// left one waiting, QuickSort2 always sorts the left one first, and
+// KelbrinQSort shows only its QuickSorts' passes, the left part's first.
+// Worked out by hand from the passes, and checked once against a model of
+// the routines written apart from this code.
+struct PictureCase {
+  std::string name;
+  RangeRoutine routine;
+  std::vector<std::int32_t> input;
+  std::vector<std::vector<std::int32_t>> pictures;
+};
+
+TEST(PartitionSortsPicturesTest, FollowThePassesInTheirOrder) {
+  const std::vector<std::int32_t> equal_parts = {3, 1, 2, 4, 7, 5, 6};
+  const std::vector<std::int32_t> ten = {6, 2, 9, 4, 1, 8, 3, 7, 5, 10};
+  const PictureCase cases[] = {
+      {"QuickSort, equal parts", QuickSort, equal_parts,
+       {{3, 1, 2, 4, 7, 5, 6},
+        {3, 1, 2, 4, 5, 7, 6},
+        {3, 1, 2, 4, 5, 6, 7},
+        {1, 3, 2, 4, 5, 6, 7},
+        {1, 2, 3, 4, 5, 6, 7}}},
+      {"QuickSort2, equal parts", QuickSort2, equal_parts,
+       {{3, 1, 2, 4, 7, 5, 6},
+        {1, 3, 2, 4, 7, 5, 6},
+        {1, 2, 3, 4, 7, 5, 6},
+        {1, 2, 3, 4, 5, 7, 6},
+        {1, 2, 3, 4, 5, 6, 7}}},
+      {"KelbrinQSort, equal parts", KelbrinQSort, equal_parts,
+       {{1, 3, 2, 4, 7, 5, 6},
+        {1, 2, 3, 4, 7, 5, 6},
+        {1, 2, 3, 4, 5, 7, 6},
+        {1, 2, 3, 4, 5, 6, 7}}},
+      {"QuickSort, ten", QuickSort, ten,
+       {{1, 2, 9, 4, 6, 8, 3, 7, 5, 10},
+        {1, 2, 5, 4, 6, 7, 3, 8, 9, 10},
+        {1, 2, 5, 4, 6, 7, 3, 8, 9, 10},
+        {1, 2, 3, 4, 6, 7, 5, 8, 9, 10},
+        {1, 2, 3, 4, 6, 7, 5, 8, 9, 10},
+        {1, 2, 3, 4, 6, 5, 7, 8, 9, 10},
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}},
+      {"QuickSort2, ten", QuickSort2, ten,
+       {{1, 2, 9, 4, 6, 8, 3, 7, 5, 10},
+        {1, 2, 5, 4, 6, 7, 3, 8, 9, 10},
+        {1, 2, 3, 4, 6, 7, 5, 8, 9, 10},
+        {1, 2, 3, 4, 6, 7, 5, 8, 9, 10},
+        {1, 2, 3, 4, 6, 5, 7, 8, 9, 10},
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}},
+  };
+  for (const PictureCase& c : cases) {
+    std::vector<std::int32_t> array = c.input;
+    ResetPlots(1);
+    c.routine(array, 1, static_cast<std::int32_t>(array.size()));
+    std::vector<std::vector<std::int32_t>> pictures;
+    for (const auto& plot : RecordedPlots()) pictures.push_back(plot.elements);
+    EXPECT_EQ(pictures, c.pictures) << c.name;
+  }
+}
+
 TEST(PartitionSortsRandomTest, RandomRangesEndSortedWithoutPlots) {
   std::mt19937 gen(4604);
   for (int round = 0; round < 300; ++round) {
@@ -177,11 +238,13 @@ TEST(QuickSortStackTest, NoMoreThanLog2OfTheLengthWaitAtOnce) {
 
 // An arrangement whose right parts of two elements outnumber the room of
 // QuickSort2's stack: the room fills up exactly (as checked builds see), and
-// the checked table would abort on the first slot past it. The ranges that
+// the checked table would abort on the first slot past it. Where hi / 5 is
+// odd the slots hold whole ranges with none to spare, and where it is even
+// one slot is left over. The ranges that
 // found no room are sorted at once, so the whole range still ends sorted, one
 // plot per pass.
 TEST(QuickSort2StackTest, RangesBeyondTheRoomAreSortedWithoutOverrunningTheStack) {
-  for (std::int32_t n : {20, 100, 460}) {
+  for (std::int32_t n : {20, 26, 36, 58, 100, 458, 460}) {
     const std::int32_t room = (n / 5 + 11) / 2;
     const std::vector<std::int32_t> input = RightPairArrangement(n);
     ASSERT_GT((n - 2) / 2, room);
