@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace sortbench {
 namespace {
 
@@ -42,12 +45,42 @@ TEST(FormatElapsed, HalfwayCasesRoundDown) {
   EXPECT_EQ(FormatElapsed(100.0000015), "10.0000001%e+1");
 }
 
+// The scaled form is rounded from the value already rounded to seven
+// decimals: 100.00000051 becomes 100.0000005 first, and a tenth of that is an
+// exact half, which stays down. Rounding the scaled value straight from the
+// double, or through a floating-point quotient, gives 10.0000001 instead.
+TEST(FormatElapsed, ScaledFormRoundsTheSevenDecimalValue) {
+  EXPECT_EQ(FormatElapsed(100.00000051), "10.0000000%e+1");
+  EXPECT_EQ(FormatElapsed(100.00000050000001), "10.0000000%e+1");
+  EXPECT_EQ(FormatElapsed(100.00000151), "10.0000001%e+1");
+  EXPECT_EQ(FormatElapsed(100.0000016), "10.0000002%e+1");
+  EXPECT_EQ(FormatElapsed(987.65432149), "98.7654321%e+1");
+  EXPECT_EQ(FormatElapsed(987.65432151), "98.7654321%e+1");  // 987.6543215 first
+}
+
 TEST(FormatElapsed, TinyAndLargeValues) {
   EXPECT_EQ(FormatElapsed(9.9999999e-8), " 0.0000000");
   EXPECT_EQ(FormatElapsed(1e-300), " 0.0000000");
   EXPECT_EQ(FormatElapsed(99.99999994), "99.9999999");
   EXPECT_EQ(FormatElapsed(100), "10.0000000%e+1");
   EXPECT_EQ(FormatElapsed(12345678.9), "12.3456789%e+6");
+}
+
+// One exact path up to the largest double: the digits are counted and the
+// value rounded as for any other time.
+TEST(FormatElapsed, HugeValuesFollowTheSameRule) {
+  EXPECT_EQ(FormatElapsed(std::nextafter(1e23, 0.0)), "100.0000000%e+21");
+  EXPECT_EQ(FormatElapsed(1e23), "100.0000000%e+21");  // the double lies below 10^23
+  EXPECT_EQ(FormatElapsed(std::nextafter(1e23, 1e24)), "10.0000000%e+22");
+  EXPECT_EQ(FormatElapsed(0x1p64), "18.4467441%e+18");  // 18446744073709551616
+  EXPECT_EQ(FormatElapsed(1e300), "10.0000000%e+299");
+  EXPECT_EQ(FormatElapsed(std::numeric_limits<double>::max()), "17.9769313%e+307");
+}
+
+TEST(FormatElapsed, NotANumberAndInfinityFillTheField) {
+  EXPECT_EQ(FormatElapsed(std::numeric_limits<double>::infinity()), "  Infinity");
+  EXPECT_EQ(FormatElapsed(std::numeric_limits<double>::quiet_NaN()), "       NaN");
+  EXPECT_EQ(FormatElapsed(-0.0), " 0.0000000");
 }
 
 }  // namespace
