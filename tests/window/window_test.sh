@@ -3,8 +3,9 @@
 #
 #   window_test.sh real PROBE CLOSE_HELPER OUTPUT_DIR
 #     Under a private Xvfb: the window's title, size and picture (also scaled
-#     and letterboxed), keys and modifier keys, a close request that only
-#     counts as a key, a clean exit with the program's status, and SIGTERM.
+#     and letterboxed), keys, modifier and lock keys, a key held down that
+#     repeats, a close request that only counts as a key, a clean exit with
+#     the program's status, and SIGTERM.
 #   window_test.sh no-display PROBE
 #   window_test.sh no-display-benchmark SORTBENCH
 #     With no display and no keyboard: one line on stderr, the text lines on
@@ -167,7 +168,8 @@ real() {
   # Modifier and lock keys alone do not count. Nothing can show that an event
   # was ignored, so this only waits long enough for a wrongly counted key to
   # have ended the wait; a correct program passes however slow the machine.
-  timeout 10 xdotool key --window "$id" shift ctrl alt super Caps_Lock Caps_Lock
+  timeout 10 xdotool key --window "$id" shift ctrl alt super \
+    Caps_Lock Caps_Lock Num_Lock Num_Lock Scroll_Lock Scroll_Lock
   sleep 1
   ! has_line "$out" "wait 1 ended" || fail "a modifier key ended the wait"
 
@@ -189,6 +191,16 @@ real() {
   "$probe" - hold </dev/null >"$out" 2>"$err" &
   probe_pid=$!
   wait_for 60 has_line "$out" drawn || { cat "$out" "$err" >&2; fail "the second probe did not draw"; }
+  # A key held down counts again at each automatic repeat, as a console's
+  # keyboard gives them: one hold ends wait after wait.
+  id=$(timeout 20 xdotool search --sync --onlyvisible --name '^window_probe$' | head -n 1)
+  [ -n "$id" ] || fail "no visible window for the second probe"
+  timeout 10 xdotool keydown --window "$id" a
+  wait_for 20 has_line "$out" "wait 3 ended" || {
+    timeout 10 xdotool keyup --window "$id" a
+    fail "a key held down did not repeat: $(grep -c ended "$out") waits ended"
+  }
+  timeout 10 xdotool keyup --window "$id" a
   kill -TERM "$probe_pid"
   wait_exit "$probe_pid" 10
   probe_pid=""
