@@ -28,7 +28,8 @@ build() {
   rm -rf "$work/root" "$work/deb-path"
   mkdir -p "$work"
   local out="$work/package.out" status=0
-  "$script" "$work/build" >"$out" 2>"$work/package.err" || status=$?
+  # A strict umask, as some users have: the package's modes must not follow it.
+  (umask 077 && "$script" "$work/build") >"$out" 2>"$work/package.err" || status=$?
   [ "$status" -eq 0 ] || { tail -n 40 "$work/package.err" >&2; fail "scripts/package exited $status"; }
   # Its standard output is the path and nothing else, so that scripts can use it.
   [ "$(wc -l <"$out")" -eq 1 ] || { cat "$out" >&2; fail "scripts/package printed more than one line"; }
