@@ -95,7 +95,7 @@ EOF_FIELDS
   recommends=$(field Recommends)
   if [ -e "$work/root/usr/bin/sortbench-record" ]; then
     expected+=(usr/bin/sortbench-record usr/share/man/man1/sortbench-record.1.gz)
-    grep -qw ffmpeg <<<"$recommends$(field Depends)" ||
+    grep -qw ffmpeg <<<"$recommends, $(field Depends)" ||
       fail "the recorder is packaged, but neither Depends nor Recommends names ffmpeg"
   else
     [ -z "$recommends" ] || fail "Recommends '$recommends' without the recorder"
