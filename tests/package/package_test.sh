@@ -66,7 +66,7 @@ EOF_FIELDS
   # Computed from the binaries: versioned entries for the C library and SDL.
   local depends
   depends=$(field Depends)
-  grep -q 'libc6 (>= [0-9.]\+)' <<<"$depends" && grep -q 'libsdl2-2\.0-0 (>= [0-9.]\+)' <<<"$depends" ||
+  { grep -q 'libc6 (>= [0-9.]\+)' <<<"$depends" && grep -q 'libsdl2-2\.0-0 (>= [0-9.]\+)' <<<"$depends"; } ||
     fail "Depends '$depends' does not come from the binaries' libraries"
 
   local listing="$work/listing"
@@ -144,7 +144,7 @@ run() {
   env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 300 \
     "$work/root/usr/bin/sortbench" -g </dev/null >"$out" 2>"$err" || status=$?
   [ "$status" -eq 0 ] || { cat "$err" >&2; fail "the packaged sortbench exited $status"; }
-  [ "$(wc -l <"$err")" -eq 1 ] && grep -q '^sortbench: no display available' "$err" ||
+  { [ "$(wc -l <"$err")" -eq 1 ] && grep -q '^sortbench: no display available' "$err"; } ||
     { cat "$err" >&2; fail "stderr should hold the one no-display line"; }
   local labels
   labels=$(printf '%s\n' "Bubble Sort" "Shaker Sort" "Selection Sort" "Insert Sort" "Shell Sort" \
@@ -196,7 +196,8 @@ manual() {
   deb_of "$work" >/dev/null
   local program
   for program in "$work"/root/usr/bin/*; do
-    local page="$work/root/usr/share/man/man1/$(basename "$program").1.gz"
+    local page
+    page="$work/root/usr/share/man/man1/$(basename "$program").1.gz"
     [ -f "$page" ] || fail "$(basename "$program") has no manual page"
     local warnings
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) ||
