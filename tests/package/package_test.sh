@@ -1,0 +1,250 @@
+#!/usr/bin/env bash
+# The Debian package as a user's machine gets it.
+#
+#   package_test.sh build SCRIPTS_PACKAGE WORK    scripts/package into WORK/build,
+#                                                 the .deb extracted into WORK/root
+#   package_test.sh contents WORK VERSION         file list, fields, permissions, icons
+#   package_test.sh run WORK                      the extracted sortbench -g, no display
+#   package_test.sh lintian WORK                  no errors and no warnings
+#   package_test.sh desktop WORK                  the desktop entry and what it names
+#   package_test.sh manual WORK VERSION           every program's page, rendered cleanly
+#   package_test.sh setup SCRIPTS_SETUP           its package manager's chatter on stderr
+set -euo pipefail
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+deb_of() {
+  local deb
+  deb=$(cat "$1/deb-path" 2>/dev/null) || fail "no package built in $1 (the build test failed?)"
+  [ -f "$deb" ] || fail "$deb is gone"
+  echo "$deb"
+}
+
+build() {
+  local script=$1 work=$2
+  rm -rf "$work/root" "$work/deb-path"
+  mkdir -p "$work"
+  local out="$work/package.out" status=0
+  # A strict umask, as some users have: the package's modes must not follow it.
+  (umask 077 && "$script" "$work/build") >"$out" 2>"$work/package.err" || status=$?
+  [ "$status" -eq 0 ] || { tail -n 40 "$work/package.err" >&2; fail "scripts/package exited $status"; }
+  # Its standard output is the path and nothing else, so that scripts can use it.
+  [ "$(wc -l <"$out")" -eq 1 ] || { cat "$out" >&2; fail "scripts/package printed more than one line"; }
+  local deb
+  deb=$(cat "$out")
+  [ -f "$deb" ] || fail "scripts/package printed '$deb', which is no file"
+  echo "$deb" >"$work/deb-path"
+  mkdir -p "$work/root"
+  dpkg-deb -x "$deb" "$work/root"
+  echo "package: $deb"
+}
+
+contents() {
+  local work=$1 version=$2 deb
+  deb=$(deb_of "$work")
+  local arch
+  arch=$(dpkg --print-architecture)
+  [ "$(basename "$deb")" = "sortbench_${version}_${arch}.deb" ] ||
+    fail "the package is $(basename "$deb"), not sortbench_${version}_${arch}.deb"
+
+  field() { dpkg-deb -f "$deb" "$1"; }
+  local name value
+  while read -r name value; do
+    [ "$(field "$name")" = "$value" ] || fail "$name is '$(field "$name")', not '$value'"
+  done <<EOF_FIELDS
+Package sortbench
+Version $version
+Architecture $arch
+Section education
+Priority optional
+EOF_FIELDS
+  grep -q '^[^<]\+ <[^@> ]\+@[^> ]\+>$' <<<"$(field Maintainer)" ||
+    fail "Maintainer '$(field Maintainer)' is not a name and an address"
+  # Computed from the binaries: versioned entries for the C library and SDL.
+  local depends
+  depends=$(field Depends)
+  { grep -q 'libc6 (>= [0-9.]\+)' <<<"$depends" && grep -q 'libsdl2-2\.0-0 (>= [0-9.]\+)' <<<"$depends"; } ||
+    fail "Depends '$depends' does not come from the binaries' libraries"
+
+  local listing="$work/listing"
+  dpkg-deb -c "$deb" >"$listing"
+  # Owner and mode: directories and programs 0755, every other file 0644.
+  local bad
+  bad=$(awk '
+    $2 != "root/root" { print "owner " $2 ": " $NF; next }
+    $1 ~ /^d/ { if ($1 != "drwxr-xr-x") print $1 ": " $NF; next }
+    $NF ~ /^\.\/usr\/bin\/[^\/]+$/ { if ($1 != "-rwxr-xr-x") print $1 ": " $NF; next }
+    { if ($1 != "-rw-r--r--") print $1 ": " $NF }' "$listing")
+  [ -z "$bad" ] || fail "wrong owner or mode: $bad"
+
+  local expected=(
+    usr/bin/sortbench
+    usr/share/applications/sortbench.desktop
+    usr/share/doc/sortbench/changelog.gz
+    usr/share/doc/sortbench/copyright
+    usr/share/man/man1/sortbench.1.gz
+  )
+  local size
+  for size in 16 32 48 64 128 256; do
+    expected+=("usr/share/icons/hicolor/${size}x${size}/apps/sortbench.png")
+  done
+  local recommends
+  recommends=$(field Recommends)
+  if [ -e "$work/root/usr/bin/sortbench-record" ]; then
+    expected+=(usr/bin/sortbench-record usr/share/man/man1/sortbench-record.1.gz)
+    grep -qw ffmpeg <<<"$recommends, $(field Depends)" ||
+      fail "the recorder is packaged, but neither Depends nor Recommends names ffmpeg"
+  else
+    [ -z "$recommends" ] || fail "Recommends '$recommends' without the recorder"
+  fi
+  local files
+  files=$(awk '$1 !~ /^d/ { sub(/^\.\//, "", $NF); print $NF }' "$listing" | sort)
+  [ "$files" = "$(printf '%s\n' "${expected[@]}" | sort)" ] || {
+    diff <(printf '%s\n' "${expected[@]}" | sort) <(echo "$files") >&2 || true
+    fail "the package's files differ from the expected ones (< expected, > packaged)"
+  }
+
+  local program
+  for program in "$work"/root/usr/bin/*; do
+    file -b "$program" | grep -q 'ELF.*, stripped' || fail "$program is not a stripped ELF file"
+  done
+
+  # Each icon: its size, the window's black, light red and light green, and
+  # nothing else.
+  for size in 16 32 48 64 128 256; do
+    local icon="$work/root/usr/share/icons/hicolor/${size}x${size}/apps/sortbench.png"
+    [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "$icon is not ${size}x${size}"
+    local colours
+    colours=$(convert "$icon" -unique-colors -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | sort | tr '\n' ' ')
+    [ "$colours" = "#000000 #55FF55 #FF5555 " ] || fail "$icon has the colours $colours"
+  done
+
+  # The licences: the program's and the compiled-in console font's.
+  local copyright="$work/root/usr/share/doc/sortbench/copyright"
+  head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+  local line
+  for line in 'Copyright: 2026 The sortbench developers' 'License: MIT' 'License: X11' \
+              'Copyright: 2000, 2001 Dmitry Bolkhovityanov'; do
+    grep -qxF "$line" "$copyright" || fail "the copyright file lacks '$line'"
+  done
+  grep -q 'Lat15-VGA16' "$copyright" || fail "the copyright file does not name the console font"
+  zcat "$work/root/usr/share/doc/sortbench/changelog.gz" | head -n 1 |
+    grep -q "^sortbench ($version) " || fail "the changelog's latest release is not $version"
+  echo "package contents: ok"
+}
+
+run() {
+  local work=$1 status=0
+  deb_of "$work" >/dev/null
+  local out="$work/run.out" err="$work/run.err"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 300 \
+    "$work/root/usr/bin/sortbench" -g </dev/null >"$out" 2>"$err" || status=$?
+  [ "$status" -eq 0 ] || { cat "$err" >&2; fail "the packaged sortbench exited $status"; }
+  { [ "$(wc -l <"$err")" -eq 1 ] && grep -q '^sortbench: no display available' "$err"; } ||
+    { cat "$err" >&2; fail "stderr should hold the one no-display line"; }
+  local labels
+  labels=$(printf '%s\n' "Bubble Sort" "Shaker Sort" "Selection Sort" "Insert Sort" "Shell Sort" \
+    "Shell Sort 2" "Quick Sort" "Rapid Sort" "Fast Sort" "Bubble Sort 2" "Quick Sort 2" \
+    "NX_QSort" "Kelbrin_QSort")
+  [ "$(wc -l <"$out")" -eq 26 ] || { cat "$out" >&2; fail "expected 26 lines"; }
+  [ "$(sed -n 'p;n' "$out")" = "$labels" ] || { cat "$out" >&2; fail "the labels differ"; }
+  [ "$(sed -n 'n;p' "$out" | grep -c '^  Elaps: [ 0-9][0-9]\.[0-9]\{7\} s$')" -eq 13 ] ||
+    { cat "$out" >&2; fail "expected a time line under each label"; }
+  echo "packaged program: ok"
+}
+
+run_lintian() {
+  local work=$1 deb
+  deb=$(deb_of "$work")
+  local report="$work/lintian.txt" status=0
+  # Informational tags are printed too; warnings fail like errors.
+  lintian --fail-on error,warning --display-level '>=info' "$deb" >"$report" 2>"$work/lintian.err" ||
+    status=$?
+  cat "$report"
+  [ "$status" -eq 0 ] || fail "lintian exited $status"
+  ! grep -q '^[EW]: ' "$report" || fail "lintian reports errors or warnings"
+  echo "lintian: ok"
+}
+
+desktop() {
+  local work=$1
+  deb_of "$work" >/dev/null
+  local entry="$work/root/usr/share/applications/sortbench.desktop" report
+  report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
+  [ -z "$report" ] || fail "desktop-file-validate: $report"
+  # What it names must be in the package, and a window is no terminal program.
+  key() { sed -n "s/^$1=//p" "$entry"; }
+  local exec icon
+  exec=$(key Exec)
+  icon=$(key Icon)
+  [ -x "$work/root/usr/bin/${exec%% *}" ] || fail "Exec=$exec is not a packaged program"
+  [ -f "$work/root/usr/share/icons/hicolor/48x48/apps/$icon.png" ] || fail "Icon=$icon is not a packaged icon"
+  [ "$(key Terminal)" = false ] || fail "Terminal should be false"
+  local name
+  for name in Name Comment Categories; do
+    [ -n "$(key "$name")" ] || fail "the entry has no $name"
+  done
+  echo "desktop entry: ok"
+}
+
+manual() {
+  local work=$1 version=$2
+  deb_of "$work" >/dev/null
+  local program
+  for program in "$work"/root/usr/bin/*; do
+    local page
+    page="$work/root/usr/share/man/man1/$(basename "$program").1.gz"
+    [ -f "$page" ] || fail "$(basename "$program") has no manual page"
+    local warnings
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) ||
+      fail "man could not render $page"
+    [ -z "$warnings" ] || fail "man warns on $page: $warnings"
+    zcat "$page" | grep -q "^\.TH .*\"sortbench $version\"" || fail "$page does not give version $version"
+  done
+  # The sections that the page of sortbench itself must hold.
+  local rendered
+  rendered=$(MANWIDTH=80 man -l "$work/root/usr/share/man/man1/sortbench.1.gz" 2>/dev/null)
+  local section
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "WITHOUT A DISPLAY" "EXIT STATUS" FILES; do
+    grep -qx "$section" <<<"$rendered" || fail "sortbench(1) has no section $section"
+  done
+  echo "manual pages: ok"
+}
+
+# scripts/setup with every package missing and a package manager that talks:
+# its standard output stays empty, and stderr says in one line what it installs.
+setup() {
+  local script=$1
+  # Not local: the exit trap needs it.
+  fake=$(mktemp -d)
+  trap 'rm -rf "$fake"' EXIT
+  printf '#!/bin/sh\nexit 1\n' >"$fake/dpkg-query"
+  printf '#!/bin/sh\necho "apt-get $*"\necho "apt-get $*" >>"%s/calls"\n' "$fake" >"$fake/apt-get"
+  printf '#!/bin/sh\nexec "$@"\n' >"$fake/sudo"
+  chmod +x "$fake"/*
+  local status=0
+  PATH="$fake:$PATH" "$script" >"$fake/out" 2>"$fake/err" || status=$?
+  [ "$status" -eq 0 ] || { cat "$fake/err" >&2; fail "setup exited $status"; }
+  [ ! -s "$fake/out" ] || { cat "$fake/out" >&2; fail "setup wrote to standard output"; }
+  [ "$(grep -c '^setup: installing ' "$fake/err")" -eq 1 ] || fail "setup does not say once what it installs"
+  grep -q '^apt-get install .* lintian' "$fake/calls" || fail "setup did not install lintian: $(cat "$fake/calls")"
+  grep -q '^apt-get install' "$fake/err" || fail "the package manager's output is lost"
+  echo "setup: ok"
+}
+
+mode=${1:-}
+shift || true
+case "$mode" in
+  build) build "$@" ;;
+  contents) contents "$@" ;;
+  run) run "$@" ;;
+  lintian) run_lintian "$@" ;;
+  desktop) desktop "$@" ;;
+  manual) manual "$@" ;;
+  setup) setup "$@" ;;
+  *) fail "usage: package_test.sh build|contents|run|lintian|desktop|manual|setup ..." ;;
+esac
