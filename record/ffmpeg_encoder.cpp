@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr std::size_t PALETTE_BYTES = 1024;  // 256 entries of 4 bytes
 constexpr std::size_t MESSAGE_LINES_SHOWN = 3;
+constexpr int ENCODER_NICENESS = 10;
 
 // The palette as ffmpeg's pal8 frames carry it: one native-endian 0xAARRGGBB
 // word per index.
@@ -44,7 +46,7 @@ std::vector<std::string> Arguments(const std::string& path, int fps, int scale) 
     args.insert(args.end(), {"-vf", "scale=iw*" + std::to_string(scale) + ":ih*" +
                                         std::to_string(scale) + ":flags=neighbor"});
   }
-  args.insert(args.end(), {"-c:v", "libx264", "-preset", "superfast", "-pix_fmt", "yuv420p",
+  args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
                            "-movflags", "+faststart", "-f", "mp4", "-y",
                            // "file:" keeps a name with a colon or a leading dash a file name.
                            "file:" + path});
@@ -104,6 +106,9 @@ FfmpegEncoder::FfmpegEncoder(const std::string& path, int fps, int scale) {
     }
     throw RecordingFailed("cannot start ffmpeg: " + std::string(std::strerror(status)));
   }
+  // The run's own work counts at its real length in the video, so ffmpeg
+  // should not take the processor from it; it catches up in the pauses.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(child_), ENCODER_NICENESS);
 }
 
 FfmpegEncoder::~FfmpegEncoder() {
