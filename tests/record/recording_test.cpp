@@ -252,12 +252,21 @@ TEST_F(GifClipTest, EveryFrameIsTheScreenOfTheSameRunAtTheSameMoment) {
 }
 
 TEST_F(GifClipTest, DelaysAddUpToTheVideoWithinTenMilliseconds) {
-  // Rates whose frames are no whole number of 1/100 s, and a tail that ends
-  // between frames: the GIF still lasts what the run does, to 10 ms.
+  // Rates whose frames are no whole number of 1/100 s, over Shell Sort 2's
+  // many short states, and a tail that ends between frames: the GIF still
+  // lasts what the run does, to 10 ms.
   for (const int fps : {30, 7}) {
-    const DecodedGif gif = Decode(Record("rate.gif", fps, 12, 12, 1234));
-    // NX_QSort: its 500 ms end state, then the tail.
-    EXPECT_NEAR(static_cast<double>(gif.length_cs) * 10.0, 500 + 1234, 10.0) << fps << " fps";
+    const DecodedGif gif = Decode(Record("rate.gif", fps, 6, 6, 1234));
+    EXPECT_GT(gif.hashes.size(), 10u) << fps << " fps";
+    // Each frame starts at the nearest 1/100 s to the moment of its first
+    // video frame: the rounding does not add up from frame to frame.
+    for (const std::int64_t start_cs : gif.starts_cs) {
+      const std::int64_t off = start_cs * fps % 100;  // from the last frame's moment, x fps
+      EXPECT_TRUE(off * 2 <= fps || (100 - off) * 2 <= fps)
+          << fps << " fps: a frame starts at " << start_cs << "/100 s";
+    }
+    EXPECT_NEAR(static_cast<double>(gif.length_cs) * 10.0, 2285 + 500 + 1234, 10.0)
+        << fps << " fps";
   }
 }
 
