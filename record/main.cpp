@@ -1,6 +1,7 @@
 // sortbench-record: a run of sortbench written to a video file.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -24,8 +25,12 @@ class ProgressLine {
     if (entry == entry_ && tenths == tenths_) return;
     entry_ = entry;
     tenths_ = tenths;
+    // The expected length comes from a run without frames, whose work may
+    // have been a little quicker.
+    const std::int64_t shown_total_ns = std::max(total_ns, written_ns);
     std::fprintf(stderr, "\r%s: entry %2d, %5.1f s of %.1f s written ", PROGRAM, entry,
-                 static_cast<double>(written_ns) * 1e-9, static_cast<double>(total_ns) * 1e-9);
+                 static_cast<double>(written_ns) * 1e-9,
+                 static_cast<double>(shown_total_ns) * 1e-9);
     std::fflush(stderr);
     shown_ = true;
   }
