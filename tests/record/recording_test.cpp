@@ -188,12 +188,12 @@ class GifClipTest : public ::testing::Test {
 
   // A recording with no time for work, as the virtual clock has it.
   std::string Record(const std::string& name, int fps, int first, int last,
-                     std::int64_t tail_ms) {
+                     std::int64_t tail_ms, int scale = 1) {
     Options options;
     options.output = (folder_ / name).string();
     options.format = Format::GIF;
     options.fps = fps;
-    options.scale = 1;
+    options.scale = scale;
     options.first_entry = first;
     options.last_entry = last;
     options.tail_ns = tail_ms * MS;
@@ -249,6 +249,30 @@ TEST_F(GifClipTest, EveryFrameIsTheScreenOfTheSameRunAtTheSameMoment) {
   EXPECT_EQ(ReadTextRow(12, RESULTS_COLUMN, 80), "  Elaps:  0.0000000 s ");
   EXPECT_EQ(ReadTextRow(13, RESULTS_COLUMN, 80), std::string(22, ' '));
   EXPECT_EQ(ReadTextRow(30, 60, 75), "show Sorting....");
+}
+
+TEST_F(GifClipTest, ScaledFramesShowEachScreenPixelAsABlock) {
+  constexpr int SCALE = 3;
+  const DecodedGif gif = Decode(Record("scaled.gif", 25, 6, 6, 100, SCALE));
+  ASSERT_EQ(gif.width, platform::SCREEN_WIDTH * SCALE);
+  ASSERT_EQ(gif.height, platform::SCREEN_HEIGHT * SCALE);
+  std::vector<platform::ColourIndex> screen(gif.last.size() / (SCALE * SCALE));
+  std::size_t uneven_blocks = 0;
+  for (int y = 0; y < gif.height; ++y) {
+    for (int x = 0; x < gif.width; ++x) {
+      const platform::ColourIndex shown =
+          gif.last[static_cast<std::size_t>(y * gif.width + x)];
+      platform::ColourIndex& pixel =
+          screen[static_cast<std::size_t>(y / SCALE * platform::SCREEN_WIDTH + x / SCALE)];
+      if (x % SCALE == 0 && y % SCALE == 0) {
+        pixel = shown;
+      } else if (shown != pixel) {
+        ++uneven_blocks;
+      }
+    }
+  }
+  EXPECT_EQ(uneven_blocks, 0u);
+  EXPECT_EQ(Hash(screen.data()), RunOnVirtualClock(6, 6, 25).end_state);
 }
 
 TEST_F(GifClipTest, DelaysAddUpToTheVideoWithinTenMilliseconds) {
