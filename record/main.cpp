@@ -33,10 +33,12 @@ class ProgressLine {
                  static_cast<double>(shown_total_ns) * 1e-9);
     std::fflush(stderr);
     shown_ = true;
+    record::SetProgressLineOpen(true);
   }
   void End() {
     if (shown_) std::fputc('\n', stderr);
     shown_ = false;
+    record::SetProgressLineOpen(false);
   }
 
  private:

@@ -21,6 +21,7 @@ constexpr std::size_t MAX_PATH_BYTES = 4096;
 char g_cleanup_path[MAX_PATH_BYTES];
 std::atomic<bool> g_cleanup_armed{false};
 std::atomic<pid_t> g_encoder{-1};
+std::atomic<bool> g_progress_line_open{false};
 
 extern "C" void EndOnSignal(int signal_number) {
   const pid_t encoder = g_encoder.load();
@@ -29,6 +30,10 @@ extern "C" void EndOnSignal(int signal_number) {
     waitpid(encoder, nullptr, 0);
   }
   if (g_cleanup_armed.load()) unlink(g_cleanup_path);
+  if (g_progress_line_open.load()) {
+    const ssize_t ignored = write(STDERR_FILENO, "\n", 1);
+    static_cast<void>(ignored);
+  }
   std::signal(signal_number, SIG_DFL);
   raise(signal_number);
 }
@@ -104,5 +109,7 @@ void InstallSignalHandling() {
 }
 
 void SetEncoderProcess(pid_t pid) { g_encoder.store(pid); }
+
+void SetProgressLineOpen(bool open) { g_progress_line_open.store(open); }
 
 }  // namespace record

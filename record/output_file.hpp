@@ -35,5 +35,8 @@ class TemporaryOutput {
 void InstallSignalHandling();
 // The process that the signals end too (or -1 for none).
 void SetEncoderProcess(pid_t pid);
+// Whether stderr's last line is a progress line still open, which a signal
+// then ends, so that the shell's prompt starts on a line of its own.
+void SetProgressLineOpen(bool open);
 
 }  // namespace record

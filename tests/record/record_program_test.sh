@@ -10,9 +10,10 @@
 #     A whole run to GIF at 1 fps: the last frame shows the thirteen labels,
 #     the closing word, the last entry's green diagonal, and the times that
 #     the run printed on stdout.
-#   record_program_test.sh failures RECORDER WORK_DIR
-#     Each bad input and each failure: one line on stderr saying what is
-#     wrong, a non-zero status, and nothing left at OUTPUT or beside it.
+#   record_program_test.sh failures RECORDER WORK_DIR VERSION
+#     --version and --help answer on stdout; then each bad input and each
+#     failure: one line on stderr saying what is wrong, a non-zero status,
+#     and nothing left at OUTPUT or beside it.
 #   record_program_test.sh signals RECORDER WORK_DIR
 #     SIGINT and SIGTERM in the middle of a recording end it at once, with
 #     the temporary file and ffmpeg gone.
@@ -101,8 +102,12 @@ case "$mode" in
     ;;
 
   failures)
-    work="$1"
+    work="$1"; version="$2"
     rm -rf "$work"; mkdir -p "$work/out" "$work/bin"
+    [ "$("$recorder" --version)" = "sortbench-record $version" ] || fail "--version: $("$recorder" --version)"
+    "$recorder" --help >"$work/help" || fail "--help: status $?"
+    grep -q '^usage: sortbench-record \[--fps N\] \[--scale S\] \[--entries A-B\] \[--tail SECONDS\] OUTPUT$' \
+      "$work/help" || fail "--help: $(head -1 "$work/help")"
     # Stand-ins for ffmpeg: one that gives up after some frames with a
     # message of its own, one that is killed after some frames.
     cat >"$work/bin-failing" <<'FAKE'
