@@ -14,6 +14,9 @@
 #     --version and --help answer on stdout; then each bad input and each
 #     failure: one line on stderr saying what is wrong, a non-zero status,
 #     and nothing left at OUTPUT or beside it.
+#   record_program_test.sh progress RECORDER WORK_DIR
+#     With stderr on a pseudo-terminal (through script(1)), a progress line
+#     written over and over in place, ended once the recording is done.
 #   record_program_test.sh signals RECORDER WORK_DIR
 #     SIGINT and SIGTERM in the middle of a recording end it at once, with
 #     the temporary file and ffmpeg gone.
@@ -197,6 +200,23 @@ FAKE
       -- --entries 5 "$o/run.mp4"
     program="$recorder"
     [ "$failures" -eq 0 ] || fail "$failures cases"
+    ;;
+
+  progress)
+    work="$1"
+    rm -rf "$work"; mkdir -p "$work"
+    printf '#!/bin/sh\nexec "%s" --entries 12 "%s" >/dev/null\n' "$recorder" "$work/run.gif" \
+      >"$work/run"
+    chmod +x "$work/run"
+    timeout 300 script -qec "$work/run" /dev/null >"$work/terminal" </dev/null \
+      || fail "status $?: $(cat -v "$work/terminal")"
+    [ -s "$work/run.gif" ] || fail "no recording"
+    # NX_QSort's 500 ms end state and the 3 s tail: 3.5 s and a little work.
+    tr '\r' '\n' <"$work/terminal" | grep -Eq '^sortbench-record: entry 12, +0\.0 s of 3\.[5-9] s written *$' \
+      || fail "no first progress line: $(cat -v "$work/terminal")"
+    tr '\r' '\n' <"$work/terminal" | grep -Eq '^sortbench-record: entry 12, +3\.[5-9] s of 3\.[5-9] s written *$' \
+      || fail "no last progress line: $(cat -v "$work/terminal")"
+    [ "$(tail -c 2 "$work/terminal" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "the line is left open"
     ;;
 
   signals)
