@@ -47,7 +47,16 @@ std::string GifError(int code) {
 
 GifEncoder::GifEncoder(const std::string& path, int fps, int scale)
     : path_(path), fps_(fps), scale_(scale) {
-  file_ = std::fopen(path.c_str(), "wb");
+  try {
+    Start();
+  } catch (...) {
+    Release();  // no destructor runs for a constructor that throws
+    throw;
+  }
+}
+
+void GifEncoder::Start() {
+  file_ = std::fopen(path_.c_str(), "wb");
   if (file_ == nullptr) Fail("cannot open: " + std::string(std::strerror(errno)));
   int error = 0;
   gif_ = EGifOpen(this, Output, &error);
@@ -76,9 +85,11 @@ GifEncoder::GifEncoder(const std::string& path, int fps, int scale)
   shown_.fill(platform::COLOUR_BLACK);
 }
 
-GifEncoder::~GifEncoder() {
-  if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
-  if (file_ != nullptr) std::fclose(file_);
+GifEncoder::~GifEncoder() { Release(); }
+
+void GifEncoder::Release() {
+  if (gif_ != nullptr) EGifCloseFile(std::exchange(gif_, nullptr), nullptr);
+  if (file_ != nullptr) std::fclose(std::exchange(file_, nullptr));
 }
 
 int GifEncoder::Output(GifFileType* gif, const unsigned char* bytes, int length) {

@@ -27,6 +27,8 @@ class GifEncoder final : public Encoder {
   void Finish(std::int64_t length_ns) override;
 
  private:
+  void Start();
+  void Release();
   void WritePending(std::int64_t end_cs);
   [[noreturn]] void Fail(const std::string& what);
   static int Output(GifFileType* gif, const unsigned char* bytes, int length);
