@@ -2,25 +2,25 @@
 
 #include <atomic>
 
-#include "platform/frame_exchange.hpp"
+#include "platform/frame_sink.hpp"
 #include "platform/screen.hpp"
 
 namespace platform {
 namespace {
 
-std::atomic<FrameExchange*> g_target{nullptr};
+std::atomic<FrameSink*> g_target{nullptr};
 
 }  // namespace
 
 void PublishFrame() {
-  FrameExchange* target = g_target.load(std::memory_order_acquire);
+  FrameSink* target = g_target.load(std::memory_order_acquire);
   if (target == nullptr) return;
   target->Publish(ScreenPixels(), TakeDirtyRect());
 }
 
-void SetPublishTarget(FrameExchange* exchange) {
+void SetPublishTarget(FrameSink* sink) {
   MarkDirty(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
-  g_target.store(exchange, std::memory_order_release);
+  g_target.store(sink, std::memory_order_release);
 }
 
 }  // namespace platform

@@ -5,15 +5,15 @@
 
 namespace platform {
 
-class FrameExchange;
+class FrameSink;
 
 // Hands what changed on the screen since the last publish to the attached
-// exchange; without one it does nothing.
+// sink; without one it does nothing.
 void PublishFrame();
 
-// Attaches the exchange that the window takes its states from (nullptr
-// detaches). Call it on the program's thread, or while that is not running;
+// Attaches the sink that takes the published states: the exchange that the
+// window takes them from, or a recording (nullptr detaches). Call it on the program's thread, or while that is not running;
 // the whole screen then counts as changed, so the next publish carries all of it.
-void SetPublishTarget(FrameExchange* exchange);
+void SetPublishTarget(FrameSink* sink);
 
 }  // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+// A video file being written, one screen state after the other.
+#include <cstdint>
+#include <stdexcept>
+
+#include "platform/screen.hpp"
+
+namespace record {
+
+// A failure of the encoder or of the file; what() is one line for the user.
+class RecordingFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Encoder {
+ public:
+  virtual ~Encoder() = default;
+  // The next count frames all show screen (a whole screen of palette indices).
+  virtual void WriteFrames(const platform::ColourIndex* screen, std::int64_t count) = 0;
+  // After the last frame: the video is length_ns long, which the frames
+  // written cover to within one frame. Throws RecordingFailed.
+  virtual void Finish(std::int64_t length_ns) = 0;
+};
+
+// Frames go nowhere: for measuring a run's length.
+class NullEncoder final : public Encoder {
+ public:
+  void WriteFrames(const platform::ColourIndex*, std::int64_t) override {}
+  void Finish(std::int64_t) override {}
+};
+
+}  // namespace record

@@ -1,0 +1,90 @@
+// sortbench-record: a run of sortbench written to a video file.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "record/encoder.hpp"
+#include "record/options.hpp"
+#include "record/output_file.hpp"
+#include "record/recorder.hpp"
+
+namespace {
+
+constexpr const char* PROGRAM = "sortbench-record";
+constexpr int USAGE_STATUS = 2;
+
+// One line, written again in place, while stderr is a terminal.
+class ProgressLine {
+ public:
+  void Show(int entry, std::int64_t written_ns, std::int64_t total_ns) {
+    const int tenths = static_cast<int>(written_ns / 100'000'000);
+    if (entry == entry_ && tenths == tenths_) return;
+    entry_ = entry;
+    tenths_ = tenths;
+    // The expected length comes from a run without frames, whose work may
+    // have been a little quicker.
+    const std::int64_t shown_total_ns = std::max(total_ns, written_ns);
+    std::fprintf(stderr, "\r%s: entry %2d, %5.1f s of %.1f s written ", PROGRAM, entry,
+                 static_cast<double>(written_ns) * 1e-9,
+                 static_cast<double>(shown_total_ns) * 1e-9);
+    std::fflush(stderr);
+    shown_ = true;
+    record::SetProgressLineOpen(true);
+  }
+  void End() {
+    if (shown_) std::fputc('\n', stderr);
+    shown_ = false;
+    record::SetProgressLineOpen(false);
+  }
+
+ private:
+  int entry_ = -1;
+  int tenths_ = -1;
+  bool shown_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  record::Options options;
+  std::string error;
+  if (!record::ParseOptions(args, options, error)) {
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, error.c_str());
+    return USAGE_STATUS;
+  }
+  if (options.help) {
+    std::fputs(record::USAGE, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s %s\n", PROGRAM, SORTBENCH_VERSION);
+    return 0;
+  }
+
+  record::InstallSignalHandling();
+  ProgressLine progress;
+  record::RecordingHooks hooks;
+  if (isatty(STDERR_FILENO) == 1) {
+    hooks.progress = [&progress](int entry, std::int64_t written_ns, std::int64_t total_ns) {
+      progress.Show(entry, written_ns, total_ns);
+    };
+  }
+  try {
+    record::RecordRun(options, hooks);
+  } catch (const record::RecordingFailed& failure) {
+    progress.End();
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, failure.what());
+    return 1;
+  } catch (const std::exception& failure) {
+    progress.End();
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, failure.what());
+    return 1;
+  }
+  progress.End();
+  return 0;
+}

@@ -1,0 +1,92 @@
+#include "record/recorder.hpp"
+
+#include <memory>
+
+#include "driver/benchmark.hpp"
+#include "platform/clock.hpp"
+#include "platform/pause.hpp"
+#include "platform/present.hpp"
+#include "platform/random.hpp"
+#include "platform/text.hpp"
+#include "record/encoder.hpp"
+#include "record/ffmpeg_encoder.hpp"
+#include "record/frame_recorder.hpp"
+#include "record/gif_encoder.hpp"
+#include "record/output_file.hpp"
+#include "record/recording_clock.hpp"
+
+namespace record {
+namespace {
+
+// Everything the run is attached to, for as long as it runs.
+class AttachedRun {
+ public:
+  AttachedRun(RecordingClock& clock, FrameRecorder& recorder, bool echo_lines) {
+    platform::SetTimeSource(&clock);
+    platform::SetPublishTarget(&recorder);
+    platform::SetLineEcho(echo_lines);
+    platform::SetNoKeyboard(true);  // and so the final wait ends at once
+    platform::RestartRandom();       // every run sorts the same arrays
+  }
+  ~AttachedRun() {
+    platform::SetPublishTarget(nullptr);
+    platform::SetTimeSource(nullptr);
+    platform::SetLineEcho(false);
+    platform::SetNoKeyboard(false);
+  }
+  AttachedRun(const AttachedRun&) = delete;
+  AttachedRun& operator=(const AttachedRun&) = delete;
+};
+
+RecordingPlan PlanOf(const Options& options) {
+  return {options.fps, options.first_entry, options.last_entry, options.tail_ns};
+}
+
+// Returns the video's length.
+std::int64_t Run(const Options& options, const RecordingHooks& hooks, Encoder& encoder,
+                 bool echo_lines, const std::function<void(const FrameRecorder&)>& progress) {
+  RecordingClock clock(hooks.work_ns);
+  FrameRecorder recorder(clock, encoder, PlanOf(options));
+  if (progress) recorder.on_progress = [&] { progress(recorder); };
+  {
+    const AttachedRun attached(clock, recorder, echo_lines);
+    sortbench::BenchmarkMain({});
+  }
+  if (!recorder.Ended()) throw RecordingFailed("the run ended before its recording did");
+  return recorder.LengthNs();
+}
+
+std::unique_ptr<Encoder> MakeEncoder(const Options& options, const std::string& path) {
+  if (options.format == Format::GIF) {
+    return std::make_unique<GifEncoder>(path, options.fps, options.scale);
+  }
+  auto encoder = std::make_unique<FfmpegEncoder>(path, options.fps, options.scale);
+  SetEncoderProcess(encoder->Child());
+  return encoder;
+}
+
+}  // namespace
+
+void RecordRun(const Options& options, const RecordingHooks& hooks) {
+  TemporaryOutput output(options.output);
+  std::unique_ptr<Encoder> encoder = MakeEncoder(options, output.Path());
+  struct Forget {
+    ~Forget() { SetEncoderProcess(-1); }
+  } forget;
+
+  std::function<void(const FrameRecorder&)> progress;
+  if (hooks.progress) {
+    // The same run without frames: its pauses are the same, its work nearly.
+    NullEncoder nothing;
+    const std::int64_t expected_ns = Run(options, hooks, nothing, false, {});
+    progress = [&hooks, expected_ns](const FrameRecorder& recorder) {
+      hooks.progress(recorder.Entry(), recorder.WrittenNs(), expected_ns);
+    };
+  }
+  const std::int64_t length_ns = Run(options, hooks, *encoder, hooks.echo_lines, progress);
+  encoder->Finish(length_ns);
+  SetEncoderProcess(-1);
+  output.Commit();
+}
+
+}  // namespace record
