@@ -29,4 +29,13 @@ void PrintLine(std::string_view text);  // then column 1 of the next row
 // output, so that a run without a display still shows its results.
 void SetLineEcho(bool enabled);
 
+// With the echo on, the text printed since the cursor was last placed and not
+// yet ended goes out as a line of its own: a wait for a key shows what it
+// waits on.
+void EchoUnendedLine();
+
+// The errno value of the first echoed line that could not be written in
+// full, 0 while every one went out. Nothing more is written after it.
+int EchoWriteError();
+
 }  // namespace platform

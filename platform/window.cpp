@@ -1,8 +1,11 @@
 #include "platform/window.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/frame_exchange.hpp"
 #include "platform/screen.hpp"
@@ -25,6 +28,37 @@ using RendererHandle = std::unique_ptr<SDL_Renderer, RendererDeleter>;
 using TextureHandle = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 constexpr DirtyRect WHOLE_SCREEN{0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1};
+
+extern "C" int LetXErrorPass(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
+// While the window is made, an X error is no reason to end the process, as
+// Xlib's own handler would: when the GL context cannot be made (no memory for
+// the GL driver, no GL driver) the server refuses the context, SDL then finds
+// that the GL renderer failed and takes the next one.
+class XErrorsPass {
+ public:
+  XErrorsPass() : x11_(std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+    if (x11_) previous_ = XSetErrorHandler(LetXErrorPass);
+  }
+  // Before the usual handler is back, the errors still on their way arrive.
+  void Settle(SDL_Window* window) {
+    if (!x11_ || window == nullptr) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+      XSync(info.info.x11.display, False);
+    }
+  }
+  ~XErrorsPass() {
+    if (x11_) XSetErrorHandler(previous_);
+  }
+  XErrorsPass(const XErrorsPass&) = delete;
+  XErrorsPass& operator=(const XErrorsPass&) = delete;
+
+ private:
+  bool x11_;
+  XErrorHandler previous_ = nullptr;
+};
 
 TextureHandle MakeTexture(SDL_Renderer* renderer) {
   // ARGB8888 is the packed colours' layout.
@@ -49,6 +83,7 @@ struct Window::Parts {
 };
 
 std::unique_ptr<Window> Window::Open(const std::string& title, std::string& error) {
+  XErrorsPass x_errors_pass;
   auto parts = std::make_unique<Parts>();
   // Hidden until the renderer exists: making one may replace the X window, and
   // whoever looks for the window should find the one that stays.
@@ -60,6 +95,7 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
     return nullptr;
   }
   parts->renderer.reset(SDL_CreateRenderer(parts->window.get(), -1, 0));
+  x_errors_pass.Settle(parts->window.get());
   if (!parts->renderer) {
     parts->renderer.reset(SDL_CreateRenderer(parts->window.get(), -1, SDL_RENDERER_SOFTWARE));
   }
