@@ -8,11 +8,15 @@ when there is no display, and ends or disturbs the run one way:
   pty_run.py SORTBENCH SIGNAL:NAME a "-g" run ended by that signal
   pty_run.py SORTBENCH PIPE        standard output a pipe whose reader goes
                                    away after the first line, as with `| head -1`
+  pty_run.py SORTBENCH CLOSED_OUTPUT standard output closed: a key still ends
+                                   the run, which fails for its lost output
   pty_run.py SORTBENCH IGNORED     SIGHUP and SIGINT ignored from the start, as
                                    under nohup: both sent, the run goes on, and
                                    a key at its closing word ends it
   pty_run.py SORTBENCH STOP        Ctrl-Z, then `bg`, then `fg`, then a key at
                                    the closing word ends it
+  pty_run.py SORTBENCH SIGSTOP     stopped by SIGSTOP, its terminal set back by
+                                   the shell, then continued in the foreground
   pty_run.py SORTBENCH BACKGROUND  started as a background job: it never
                                    touches the terminal's mode and ends by itself
 
@@ -87,7 +91,9 @@ class Session:
                 resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
                 for fd in (0, 1, 2):
                     os.dup2(self.slave, fd)
-                if stdout is not None:
+                if stdout == "closed":
+                    os.close(1)
+                elif stdout is not None:
                     os.dup2(stdout, 1)
                 os.closerange(3, 256)
                 os.execv(self.program, [self.program, *args])
@@ -240,6 +246,18 @@ def run_case(s):
         if first != b"Bubble Sort\n":
             fail(f"PIPE: first line {first!r}")
         expect_signal(how, s.wait_end(600), signal.SIGPIPE)
+    elif how == "CLOSED_OUTPUT":
+        # The descriptor must not go to whatever the program opens next (the
+        # key reader's own pipe): its writes fail, and the keys still work.
+        s.start(["-g"], stdout="closed")
+        s.wait_for_key_mode()
+        os.write(s.master, b"q")
+        status = s.wait_end(300)
+        if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 1:
+            fail(f"CLOSED_OUTPUT: wait status {status:#x}, not exit status 1")
+        s.drain(0.1)
+        if b"sortbench: cannot write to standard output: Bad file descriptor\r\n" not in s.output:
+            fail(f"CLOSED_OUTPUT: no word of the lost output: {s.output!r}")
     elif how == "IGNORED":
         s.start(["-g"], ignored=(signal.SIGHUP, signal.SIGINT))
         s.wait_for_key_mode()
@@ -275,6 +293,23 @@ def run_case(s):
         s.wait_for_key_mode()
         s.wait_for_text(b"verdisch....", 900)
         os.write(s.master, b"\r")
+        expect_success(how, s.wait_end(60), s.output)
+    elif how == "SIGSTOP":
+        # A stop that the program cannot see: the shell puts its own mode back
+        # while the job is stopped, and the job puts its key mode back on fg.
+        s.start(["-g"])
+        s.wait_for_key_mode()
+        os.kill(s.pid, signal.SIGSTOP)
+        s.wait_stopped(60)
+        s.take_terminal_back()
+        shell_mode = termios.tcgetattr(s.slave)
+        shell_mode[3] |= termios.ICANON | termios.ECHO
+        termios.tcsetattr(s.slave, termios.TCSANOW, shell_mode)
+        os.tcsetpgrp(s.slave, s.pid)
+        os.killpg(s.pid, signal.SIGCONT)
+        s.wait_for_key_mode()
+        s.wait_for_text(b"verdisch....", 900)
+        os.write(s.master, b"q")
         expect_success(how, s.wait_end(60), s.output)
     elif how == "BACKGROUND":
         s.start(["-g"], foreground=False)
