@@ -12,7 +12,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -221,11 +220,7 @@ int Application::Run(const Program& program, const std::vector<std::string>& arg
   }
   if (failure) std::rethrow_exception(failure);
   // The lines that could not be written were the run's results.
-  if (const int error = EchoWriteError(); error != 0) {
-    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", name_.c_str(),
-                 std::strerror(error));
-    if (status == 0) status = 1;
-  }
+  if (status == 0 && EchoWriteError() != 0) status = 1;
   return status;
 }
 
@@ -348,7 +343,7 @@ void Application::CarryOnWithoutScreen(const std::string& reason) {
   std::fprintf(stderr, "%s: no display available (%s); showing text on standard output\n",
                name_.c_str(), reason.c_str());
   std::fflush(stderr);
-  SetLineEcho(true);
+  SetLineEcho(true, name_);
   console_ = TerminalKeys::Start();
   if (!console_) SetNoKeyboard(true);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/font.hpp"
@@ -19,6 +20,7 @@ TextCursor g_cursor{1, 1};
 bool g_echo = false;
 std::string g_pending_line;  // what was printed since the cursor was last placed
 int g_echo_error = 0;        // the first failed write; nothing is written after it
+std::string g_program_name;  // for the word on stderr about it
 
 void PaintCell(int row, int column, unsigned char byte) {
   const bool printable = byte >= 0x20 && byte <= 0x7e;
@@ -59,6 +61,12 @@ void WriteEchoed(std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
       g_echo_error = errno != 0 ? errno : EIO;
+      // Said at once: with a keyboard, the final wait still follows.
+      if (!g_program_name.empty()) {
+        std::fprintf(stderr, "%s: cannot write to standard output: %s\n", g_program_name.c_str(),
+                     std::strerror(g_echo_error));
+        std::fflush(stderr);
+      }
     }
   }
   text.clear();
@@ -89,8 +97,10 @@ void EchoUnendedLine() {
   if (g_echo && !g_pending_line.empty()) WriteEchoed(g_pending_line);
 }
 
-void SetLineEcho(bool enabled) {
+void SetLineEcho(bool enabled, std::string_view program_name) {
   g_echo = enabled;
+  g_program_name = program_name;
+  if (enabled) g_echo_error = 0;
   g_pending_line.clear();
 }
 

@@ -249,15 +249,18 @@ def run_case(s):
     elif how == "CLOSED_OUTPUT":
         # The descriptor must not go to whatever the program opens next (the
         # key reader's own pipe): its writes fail, and the keys still work.
+        # It is said at once, not only after the final wait that follows.
         s.start(["-g"], stdout="closed")
-        s.wait_for_key_mode()
+        s.wait_for_text(b"sortbench: cannot write to standard output: Bad file descriptor\r\n",
+                        300)
+        if not key_mode(s.slave):
+            fail("CLOSED_OUTPUT: the keys are not being read")
         os.write(s.master, b"q")
         status = s.wait_end(300)
         if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 1:
             fail(f"CLOSED_OUTPUT: wait status {status:#x}, not exit status 1")
-        s.drain(0.1)
-        if b"sortbench: cannot write to standard output: Bad file descriptor\r\n" not in s.output:
-            fail(f"CLOSED_OUTPUT: no word of the lost output: {s.output!r}")
+        if s.output.count(b"cannot write") != 1:
+            fail(f"CLOSED_OUTPUT: the lost output should be told once: {s.output!r}")
     elif how == "IGNORED":
         s.start(["-g"], ignored=(signal.SIGHUP, signal.SIGINT))
         s.wait_for_key_mode()
