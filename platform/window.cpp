@@ -1,7 +1,6 @@
 #include "platform/window.hpp"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <cstdint>
@@ -37,17 +36,8 @@ extern "C" int LetXErrorPass(Display* /*display*/, XErrorEvent* /*error*/) { ret
 // that the GL renderer failed and takes the next one.
 class XErrorsPass {
  public:
-  XErrorsPass() : x11_(std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+  XErrorsPass() : x11_(OnX11()) {
     if (x11_) previous_ = XSetErrorHandler(LetXErrorPass);
-  }
-  // Before the usual handler is back, the errors still on their way arrive.
-  void Settle(SDL_Window* window) {
-    if (!x11_ || window == nullptr) return;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-      XSync(info.info.x11.display, False);
-    }
   }
   ~XErrorsPass() {
     if (x11_) XSetErrorHandler(previous_);
@@ -56,6 +46,11 @@ class XErrorsPass {
   XErrorsPass& operator=(const XErrorsPass&) = delete;
 
  private:
+  static bool OnX11() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "x11") == 0;
+  }
+
   bool x11_;
   XErrorHandler previous_ = nullptr;
 };
@@ -95,7 +90,6 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
     return nullptr;
   }
   parts->renderer.reset(SDL_CreateRenderer(parts->window.get(), -1, 0));
-  x_errors_pass.Settle(parts->window.get());
   if (!parts->renderer) {
     parts->renderer.reset(SDL_CreateRenderer(parts->window.get(), -1, SDL_RENDERER_SOFTWARE));
   }
