@@ -2,17 +2,23 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "platform/frame_exchange.hpp"
@@ -23,6 +29,7 @@
 #include "platform/terminal_keys.hpp"
 #include "platform/text.hpp"
 #include "platform/window.hpp"
+#include "platform/window_events.hpp"
 
 namespace platform {
 namespace {
@@ -64,13 +71,22 @@ bool WaylandReachable() {
          (runtime_dir != nullptr && *runtime_dir != '\0');
 }
 
+// SDL's video drivers that never show a window: however one of them came up
+// (SDL's own fallback, or SDL_VIDEODRIVER), it counts as no display.
+constexpr std::string_view DRIVERS_THAT_SHOW_NOTHING[] = {"offscreen", "dummy", "evdev"};
+
+bool ShowsNothing(std::string_view driver) {
+  return std::find(std::begin(DRIVERS_THAT_SHOW_NOTHING), std::end(DRIVERS_THAT_SHOW_NOTHING),
+                   driver) != std::end(DRIVERS_THAT_SHOW_NOTHING);
+}
+
 // SDL's drivers in its own order of preference, less those that never show a
 // window, which SDL would otherwise fall back to without a word.
 std::string DriversThatCanShow() {
   std::string drivers;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const std::string name = SDL_GetVideoDriver(i);
-    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (ShowsNothing(name)) continue;
     if (name == "wayland" && !WaylandReachable()) continue;
     if (!drivers.empty()) drivers += ',';
     drivers += name;
@@ -99,7 +115,7 @@ class Video {
       return;
     }
     const std::string driver = SDL_GetCurrentVideoDriver();
-    if (driver == "offscreen" || driver == "dummy") {
+    if (ShowsNothing(driver)) {
       absent_reason_ = "only the " + driver + " video driver";
       SDL_Quit();
       return;
@@ -169,19 +185,28 @@ int Application::Run(const Program& program, const std::vector<std::string>& arg
   }
   int status = 0;
   std::exception_ptr failure;
-  std::thread logic([&] {
+  std::thread logic;
+  try {
+    logic = std::thread([&] {
 #ifdef __linux__
-    // The default slack of 50 us, on top of the scheduler's own delay, is a
-    // large part of a 1 ms pause.
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+      // The default slack of 50 us, on top of the scheduler's own delay, is a
+      // large part of a 1 ms pause.
+      prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 #endif
-    try {
-      status = program(args);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    EndProgram();
-  });
+      try {
+        status = program(args);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      EndProgram();
+    });
+  } catch (const std::system_error& error) {
+    // Too little memory or too many threads: nothing has run yet.
+    video_.reset();
+    std::fprintf(stderr, "%s: cannot start the program's thread: %s\n", name_.c_str(),
+                 error.what());
+    return 1;
+  }
   ServeUntilDone();
   logic.join();
 
@@ -194,6 +219,8 @@ int Application::Run(const Program& program, const std::vector<std::string>& arg
     SetNoKeyboard(false);
   }
   if (failure) std::rethrow_exception(failure);
+  // The lines that could not be written were the run's results.
+  if (status == 0 && EchoWriteError() != 0) status = 1;
   return status;
 }
 
@@ -247,18 +274,10 @@ void Application::ServeWindow() {
 }
 
 void Application::Handle(const SDL_Event& event, bool& redraw) {
+  if (PressesKey(event)) PressKey();
   switch (event.type) {
-    case SDL_KEYDOWN:
-      if (!IsModifierOrLock(event.key.keysym.sym)) PressKey();
-      break;
-    case SDL_QUIT:  // a request to close is a key press, and nothing more
-      PressKey();
-      break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          PressKey();
-          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
@@ -324,14 +343,41 @@ void Application::CarryOnWithoutScreen(const std::string& reason) {
   std::fprintf(stderr, "%s: no display available (%s); showing text on standard output\n",
                name_.c_str(), reason.c_str());
   std::fflush(stderr);
-  SetLineEcho(true);
+  SetLineEcho(true, name_);
   console_ = TerminalKeys::Start();
   if (!console_) SetNoKeyboard(true);
 }
 
+// A standard descriptor that came closed would be handed to the next file
+// opened (the display's socket, a pipe) and the program's text would land
+// there. Each is held by /dev/null opened the other way round, so that using
+// it still fails as on a closed one.
+void HoldClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
 }  // namespace
 
+bool PressesKey(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      return !IsModifierOrLock(event.key.keysym.sym);
+    case SDL_WINDOWEVENT:
+      return event.window.event == SDL_WINDOWEVENT_CLOSE;
+    default:
+      return false;  // SDL_QUIT included
+  }
+}
+
 int RunApplication(int argc, char** argv, const Program& program) {
+  HoldClosedStandardDescriptors();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   Application application(ProgramName(argc > 0 ? argv[0] : ""));
   g_application.store(&application);

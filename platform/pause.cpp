@@ -3,6 +3,7 @@
 #include "platform/clock.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/present.hpp"
+#include "platform/text.hpp"
 
 namespace platform {
 namespace {
@@ -21,6 +22,7 @@ void Pause(std::int32_t ms) {
   PublishFrame();
   if (ms == WAIT_FOR_KEY) {
     if (g_no_keyboard) return;
+    EchoUnendedLine();
     while (!TestAndClearKey()) SleepMs(KEY_TEST_INTERVAL_MS);
     return;
   }

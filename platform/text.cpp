@@ -1,7 +1,9 @@
 #include "platform/text.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/font.hpp"
@@ -17,6 +19,8 @@ namespace {
 TextCursor g_cursor{1, 1};
 bool g_echo = false;
 std::string g_pending_line;  // what was printed since the cursor was last placed
+int g_echo_error = 0;        // the first failed write; nothing is written after it
+std::string g_program_name;  // for the word on stderr about it
 
 void PaintCell(int row, int column, unsigned char byte) {
   const bool printable = byte >= 0x20 && byte <= 0x7e;
@@ -48,6 +52,26 @@ void PaintText(std::string_view text) {
   if (g_echo) g_pending_line.append(text);
 }
 
+// A line that cannot be written is lost with all that follows it: the first
+// failure is kept for the program's exit status, and nothing more is tried.
+void WriteEchoed(std::string& text) {
+  text.push_back('\n');
+  if (g_echo_error == 0) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+      g_echo_error = errno != 0 ? errno : EIO;
+      // Said at once: with a keyboard, the final wait still follows.
+      if (!g_program_name.empty()) {
+        std::fprintf(stderr, "%s: cannot write to standard output: %s\n", g_program_name.c_str(),
+                     std::strerror(g_echo_error));
+        std::fflush(stderr);
+      }
+    }
+  }
+  text.clear();
+}
+
 }  // namespace
 
 void LocateText(int row, int column) {
@@ -65,18 +89,21 @@ void PrintText(std::string_view text) {
 void PrintLine(std::string_view text) {
   PaintText(text);
   NextRow();
-  if (g_echo) {
-    g_pending_line.push_back('\n');
-    std::fwrite(g_pending_line.data(), 1, g_pending_line.size(), stdout);
-    std::fflush(stdout);
-    g_pending_line.clear();
-  }
+  if (g_echo) WriteEchoed(g_pending_line);
   PublishFrame();
 }
 
-void SetLineEcho(bool enabled) {
+void EchoUnendedLine() {
+  if (g_echo && !g_pending_line.empty()) WriteEchoed(g_pending_line);
+}
+
+void SetLineEcho(bool enabled, std::string_view program_name) {
   g_echo = enabled;
+  g_program_name = program_name;
+  if (enabled) g_echo_error = 0;
   g_pending_line.clear();
 }
+
+int EchoWriteError() { return g_echo_error; }
 
 }  // namespace platform

@@ -26,7 +26,20 @@ void PrintText(std::string_view text);  // the cursor stays behind the text
 void PrintLine(std::string_view text);  // then column 1 of the next row
 
 // With no window, every line the program ends is also written to standard
-// output, so that a run without a display still shows its results.
-void SetLineEcho(bool enabled);
+// output, so that a run without a display still shows its results. When a
+// line cannot be written, the first time, "PROGRAM: cannot write to standard
+// output: REASON" goes to stderr at once, if a program name was given.
+// Turning the echo on forgets an earlier failure.
+void SetLineEcho(bool enabled, std::string_view program_name = {});
+
+// With the echo on, the text printed since the cursor was last placed and not
+// yet ended goes out as a line of its own: a wait for a key shows what it
+// waits on.
+void EchoUnendedLine();
+
+// The errno value of the first echoed line that could not be written in
+// full, 0 while every one went out. Nothing more is written after it: the
+// results are lost, and the run has failed.
+int EchoWriteError();
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #include "platform/window.hpp"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/frame_exchange.hpp"
 #include "platform/screen.hpp"
@@ -25,6 +27,33 @@ using RendererHandle = std::unique_ptr<SDL_Renderer, RendererDeleter>;
 using TextureHandle = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 constexpr DirtyRect WHOLE_SCREEN{0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1};
+
+extern "C" int LetXErrorPass(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
+// While the window is made, an X error is no reason to end the process, as
+// Xlib's own handler would: when the GL context cannot be made (no memory for
+// the GL driver, no GL driver) the server refuses the context, SDL then finds
+// that the GL renderer failed and takes the next one.
+class XErrorsPass {
+ public:
+  XErrorsPass() : x11_(OnX11()) {
+    if (x11_) previous_ = XSetErrorHandler(LetXErrorPass);
+  }
+  ~XErrorsPass() {
+    if (x11_) XSetErrorHandler(previous_);
+  }
+  XErrorsPass(const XErrorsPass&) = delete;
+  XErrorsPass& operator=(const XErrorsPass&) = delete;
+
+ private:
+  static bool OnX11() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "x11") == 0;
+  }
+
+  bool x11_;
+  XErrorHandler previous_ = nullptr;
+};
 
 TextureHandle MakeTexture(SDL_Renderer* renderer) {
   // ARGB8888 is the packed colours' layout.
@@ -49,6 +78,7 @@ struct Window::Parts {
 };
 
 std::unique_ptr<Window> Window::Open(const std::string& title, std::string& error) {
+  XErrorsPass x_errors_pass;
   auto parts = std::make_unique<Parts>();
   // Hidden until the renderer exists: making one may replace the X window, and
   // whoever looks for the window should find the one that stays.

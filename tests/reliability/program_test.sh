@@ -18,8 +18,23 @@
 #     Under Xvfb, plots off: the run reaches its closing word with the labels
 #     in their cells and nothing in the plot square; a key ends it.
 #   program_test.sh signals SORTBENCH PTY_RUNNER
-#     On a pseudo-terminal: SIGTERM and Ctrl-C end a run, with no core dump,
-#     and the terminal is left as it was found.
+#     On a pseudo-terminal: SIGTERM, Ctrl-C and every other signal that ends
+#     a process end a run by that signal, and the terminal is left as it was
+#     found; signals ignored at start stay ignored; Ctrl-Z, bg and fg; a start
+#     in the background; a reader of standard output that goes away.
+#   program_test.sh write-errors SORTBENCH
+#     Standard output full or closed: one line on stderr and a failed run;
+#     standard error closed: the run still ends normally.
+#   program_test.sh video-drivers SORTBENCH
+#     SDL_VIDEODRIVER names a driver that never shows a window: the same run
+#     as with no display.
+#   program_test.sh no-thread SORTBENCH
+#     The program's thread cannot be started: one line on stderr, status 1.
+#   program_test.sh no-gl SORTBENCH OUTPUT_DIR
+#     Under Xvfb with no GL driver to load: the window still opens, and a key
+#     ends the run with status 0; also with standard error closed.
+#   program_test.sh close-once CLOSE_EVENTS CLOSE_HELPER OUTPUT_DIR
+#     Under Xvfb: one close request is one key press.
 #   program_test.sh memcheck-build SOURCE_DIR BUILD_DIR
 #   program_test.sh memcheck BUILD_DIR
 #     A build without sanitizers, and a whole "-g" run of it under valgrind.
@@ -375,12 +390,124 @@ window_g() {
   echo "window -g: ok after $round rounds of keys"
 }
 
+# Every signal whose default action ends a process, but those that the
+# address sanitizer takes for its own reports (SEGV, BUS, FPE) and those that
+# only a fault raises.
+ending_signals=(HUP INT QUIT TERM PIPE USR1 USR2 ALRM XCPU XFSZ VTALRM PROF IO PWR SYS RTMIN RTMAX)
 signals() {
   local program=$1 runner=$2 what
-  for what in TERM INT KEY; do
+  local cases=(TERM INT KEY PIPE CLOSED_OUTPUT IGNORED STOP SIGSTOP BACKGROUND)
+  for what in "${ending_signals[@]}"; do cases+=("SIGNAL:$what"); done
+  for what in "${cases[@]}"; do
     "${no_display_env[@]}" timeout 900 python3 "$runner" "$program" "$what" ||
-      fail "pseudo-terminal run ending with $what"
+      fail "pseudo-terminal run: $what"
   done
+}
+
+# write_case NAME: runs "-g" with no display and standard output as the case
+# has it; sets out, err and status.
+write_case() {
+  out=$scratch/$1.out err=$scratch/$1.err status=0
+  case "$1" in
+    full) "${no_display_env[@]}" timeout 900 "$program" -g </dev/null >/dev/full 2>"$err" || status=$? ;;
+    closed) "${no_display_env[@]}" timeout 900 "$program" -g </dev/null >&- 2>"$err" || status=$? ;;
+    # As `sortbench -g | head -n 1` where SIGPIPE is ignored: the write fails.
+    reader_gone)
+      status=$(
+        trap '' PIPE
+        set +o pipefail
+        { "${no_display_env[@]}" timeout 900 "$program" -g </dev/null 2>"$err"; echo $? >"$scratch/status"; } |
+          head -n 1 >"$out"
+        cat "$scratch/status"
+      ) ;;
+    *) fail "no write case $1" ;;
+  esac
+}
+
+write_errors() {
+  local program=$1 name
+  declare -A reason=([full]="No space left on device" [closed]="Bad file descriptor" [reader_gone]="Broken pipe")
+  for name in full closed reader_gone; do
+    write_case "$name"
+    [ "$status" -ne 0 ] || { cat "$err" >&2; fail "$name: the run succeeded without its output"; }
+    [ "$(wc -l <"$err")" -eq 2 ] && grep -q 'no display available' "$err" &&
+      [ "$(tail -n 1 "$err")" = "sortbench: cannot write to standard output: ${reason[$name]}" ] ||
+      { cat "$err" >&2; fail "$name: stderr should hold the no-display line and one write error"; }
+    echo "write errors: $name ok (status $status)"
+  done
+  # Nothing to say where nothing can be said: the run goes on as usual.
+  out=$scratch/no_stderr.out status=0
+  "${no_display_env[@]}" timeout 900 "$program" -g </dev/null >"$out" 2>&- || status=$?
+  [ "$status" -eq 0 ] || fail "closed stderr: sortbench exited $status"
+  [ "$(wc -l <"$out")" -eq 26 ] && [ "$(sed -n 25p "$out")" = "Kelbrin_QSort" ] ||
+    { cat "$out" >&2; fail "closed stderr: stdout should hold the 13 labels and times"; }
+  echo "write errors: closed stderr ok"
+}
+
+video_drivers() {
+  local program=$1 driver out=$scratch/out err=$scratch/err status
+  for driver in evdev dummy offscreen; do
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET SDL_VIDEODRIVER=$driver \
+      timeout 300 "$program" -g </dev/null >"$out" 2>"$err" || status=$?
+    check_text_run "SDL_VIDEODRIVER=$driver" "$out" "$err" "$status"
+    grep -qF "(only the $driver video driver)" "$err" ||
+      { cat "$err" >&2; fail "$driver: the reason should name the driver"; }
+    echo "video driver $driver: ok"
+  done
+}
+
+# A stack limit far beyond the machine's memory: every new thread asks for
+# that much and gets nothing, while the main thread's stack grows as usual.
+no_thread() {
+  local program=$1 err=$scratch/err status=0
+  (
+    ulimit -s 10000000000
+    exec "${no_display_env[@]}" timeout 300 "$program" -g </dev/null >/dev/null 2>"$err"
+  ) || status=$?
+  [ "$status" -eq 1 ] || { cat "$err" >&2; fail "no thread: status $status, not 1"; }
+  [ "$(wc -l <"$err")" -eq 1 ] && grep -q "^sortbench: cannot start the program's thread: " "$err" ||
+    { cat "$err" >&2; fail "no thread: stderr should hold one line saying so"; }
+  echo "no thread: ok"
+}
+
+# With no GL driver to load, the GL context is refused by the server with an
+# X error; the window comes up on the renderer without GL all the same.
+no_gl() {
+  local program=$1 output=$2
+  rm -rf "$output"
+  mkdir -p "$output"
+  start_xvfb "$output"
+  local out=$output/run.out err=$output/run.err id
+  LIBGL_DRIVERS_PATH=/nonexistent "$program" -g </dev/null >"$out" 2>"$err" &
+  program_pid=$!
+  id=$(find_window "$program_pid") || { cat "$err" >&2; fail "no GL: no window"; }
+  # A key during a run without plots ends the final wait at once.
+  timeout 10 xdotool key --window "$id" space 2>/dev/null || true
+  wait_exit "$program_pid" 600
+  program_pid=""
+  [ "$exit_status" -eq 0 ] || { cat "$err" >&2; fail "no GL: sortbench exited $exit_status"; }
+  ! grep -q 'X Error' "$err" || { cat "$err" >&2; fail "no GL: an X error reached stderr"; }
+  echo "no GL: ok"
+
+  # Again with stderr closed: the GL driver's complaints must not go into the
+  # display's connection, which would take the free descriptor.
+  LIBGL_DRIVERS_PATH=/nonexistent "$program" -g </dev/null >"$out" 2>&- &
+  program_pid=$!
+  id=$(find_window "$program_pid") || fail "no GL, stderr closed: no window"
+  timeout 10 xdotool key --window "$id" space 2>/dev/null || true
+  wait_exit "$program_pid" 600
+  program_pid=""
+  [ "$exit_status" -eq 0 ] || fail "no GL, stderr closed: sortbench exited $exit_status"
+  echo "no GL, stderr closed: ok"
+}
+
+close_once() {
+  local probe=$1 helper=$2 output=$3
+  rm -rf "$output"
+  mkdir -p "$output"
+  start_xvfb "$output"
+  timeout 120 "$probe" "$helper" || fail "one close request should be one key press"
 }
 
 memcheck_build() {
@@ -415,7 +542,12 @@ case "$mode" in
   window-g) window_g "$@" ;;
   window-end) window_end "$@" ;;
   signals) signals "$@" ;;
+  write-errors) write_errors "$@" ;;
+  video-drivers) video_drivers "$@" ;;
+  no-thread) no_thread "$@" ;;
+  no-gl) no_gl "$@" ;;
+  close-once) close_once "$@" ;;
   memcheck-build) memcheck_build "$@" ;;
   memcheck) memcheck "$@" ;;
-  *) fail "usage: program_test.sh arguments|plot-decision|no-server|flood|window-end|window-g|signals|memcheck-build|memcheck ..." ;;
+  *) fail "usage: program_test.sh arguments|plot-decision|no-server|flood|window-end|window-g|signals|write-errors|video-drivers|no-thread|no-gl|close-once|memcheck-build|memcheck ..." ;;
 esac

@@ -1,0 +1,13 @@
+#pragma once
+// What the window's events mean to the program.
+union SDL_Event;
+
+namespace platform {
+
+// True for a key press that counts (a modifier or lock key alone does not)
+// and for a request to close the window, which counts as a key press and
+// nothing more. SDL follows the close request of its last window with
+// SDL_QUIT, which does not count again: one request is one key press.
+bool PressesKey(const SDL_Event& event);
+
+}  // namespace platform
