@@ -1,6 +1,8 @@
 #include "record/recorder.hpp"
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "driver/benchmark.hpp"
 #include "platform/clock.hpp"
@@ -84,6 +86,12 @@ void RecordRun(const Options& options, const RecordingHooks& hooks) {
     };
   }
   const std::int64_t length_ns = Run(options, hooks, *encoder, hooks.echo_lines, progress);
+  // The results that stdout lost are part of what was asked for: a failure,
+  // like any other, leaves no video behind.
+  if (hooks.echo_lines && platform::EchoWriteError() != 0) {
+    throw RecordingFailed(std::string("cannot write the results to standard output: ") +
+                          std::strerror(platform::EchoWriteError()));
+  }
   encoder->Finish(length_ns);
   SetEncoderProcess(-1);
   output.Commit();

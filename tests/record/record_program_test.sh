@@ -198,6 +198,12 @@ FAKE
     check "disk full (gif)" "cannot write .*File too large" "$o/run.gif" -- --entries 5 "$o/run.gif"
     check "disk full (mp4)" "ffmpeg (was killed by signal 25|ended with status)" "$o/run.mp4" \
       -- --entries 5 "$o/run.mp4"
+    # Results that standard output cannot take: the run failed.
+    printf '#!/bin/sh\nexec "%s" "$@" >/dev/full\n' "$recorder" >"$work/full-stdout"
+    chmod +x "$work/full-stdout"
+    program="$work/full-stdout"
+    check "stdout full" "cannot write the results to standard output: No space left" "$o/run.gif" \
+      -- --entries 12 "$o/run.gif"
     program="$recorder"
     [ "$failures" -eq 0 ] || fail "$failures cases"
     ;;
