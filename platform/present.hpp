@@ -12,8 +12,9 @@ class FrameSink;
 void PublishFrame();
 
 // Attaches the sink that takes the published states: the exchange that the
-// window takes them from, or a recording (nullptr detaches). Call it on the program's thread, or while that is not running;
-// the whole screen then counts as changed, so the next publish carries all of it.
+// window takes them from, or a recording (nullptr detaches). Call it on the
+// program's thread, or while that is not running; the whole screen then
+// counts as changed, so the next publish carries all of it.
 void SetPublishTarget(FrameSink* sink);
 
 }  // namespace platform
