@@ -84,7 +84,8 @@ void FrameRecorder::Publish(const platform::ColourIndex* screen,
     phase_ = Phase::RECORDING;
     entry_ = plan_.first_entry;
     origin_ns_ = now_ns;
-    platform::CopyRect(screen, held_.data(), {0, 0, platform::SCREEN_WIDTH - 1, platform::SCREEN_HEIGHT - 1});
+    platform::CopyRect(screen, held_.data(),
+                       {0, 0, platform::SCREEN_WIDTH - 1, platform::SCREEN_HEIGHT - 1});
     clock_.CountPauses(true);
     if (on_progress) on_progress();
     return;
