@@ -40,7 +40,8 @@ std::vector<std::string> Arguments(const std::string& path, int fps, int scale) 
   std::vector<std::string> args{
       "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error",
       "-f", "rawvideo", "-pix_fmt", "pal8",
-      "-video_size", std::to_string(platform::SCREEN_WIDTH) + "x" + std::to_string(platform::SCREEN_HEIGHT),
+      "-video_size",
+      std::to_string(platform::SCREEN_WIDTH) + "x" + std::to_string(platform::SCREEN_HEIGHT),
       "-framerate", std::to_string(fps), "-i", "pipe:0"};
   if (scale > 1) {
     args.insert(args.end(), {"-vf", "scale=iw*" + std::to_string(scale) + ":ih*" +
@@ -63,7 +64,9 @@ FfmpegEncoder::FfmpegEncoder(const std::string& path, int fps, int scale) {
   }
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
-    throw RecordingFailed("cannot make a pipe to ffmpeg: " + std::string(std::strerror(errno)));
+    const int error = errno;
+    std::fclose(messages_);
+    throw RecordingFailed("cannot make a pipe to ffmpeg: " + std::string(std::strerror(error)));
   }
   pipe_ = ends[1];
 
@@ -99,7 +102,10 @@ FfmpegEncoder::FfmpegEncoder(const std::string& path, int fps, int scale) {
   posix_spawnattr_destroy(&attributes);
   close(ends[0]);
   if (status != 0) {
+    // The destructor does not run for a constructor that throws.
     child_ = -1;
+    close(pipe_);
+    std::fclose(messages_);
     if (status == ENOENT) {
       throw RecordingFailed(
           "ffmpeg, which writes .mp4 files, is not in PATH: install it (Debian package ffmpeg)");
