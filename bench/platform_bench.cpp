@@ -12,7 +12,7 @@
 #include "data/sort_data.hpp"
 #include "driver/format_elapsed.hpp"
 #include "platform/frame_exchange.hpp"
-#include "platform/present.hpp"
+#include "platform/run_events.hpp"
 #include "platform/random.hpp"
 #include "platform/screen.hpp"
 
@@ -53,9 +53,9 @@ void TimeUniformDraws(benchmark::State& state) {
 class PublishTarget {
  public:
   PublishTarget() : exchange_(std::make_unique<platform::FrameExchange>()) {
-    platform::SetPublishTarget(exchange_.get());
+    platform::AttachListener(exchange_.get());
   }
-  ~PublishTarget() { platform::SetPublishTarget(nullptr); }
+  ~PublishTarget() { platform::DetachListener(exchange_.get()); }
   PublishTarget(const PublishTarget&) = delete;
   PublishTarget& operator=(const PublishTarget&) = delete;
 
@@ -138,7 +138,7 @@ void TimeTakeAndPack(benchmark::State& state) {
   std::uint64_t seen = 0;
   const LoopClock clock;
   for (auto _ : state) {
-    exchange->Publish(platform::ScreenPixels(), square);
+    exchange->ScreenPublished(platform::ScreenPixels(), square);
     const platform::DirtyRect taken = exchange->TakeLatest(seen, *frame);
     platform::PackRect(*frame, taken, texture.data(), platform::SCREEN_WIDTH);
     benchmark::ClobberMemory();

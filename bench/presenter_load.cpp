@@ -26,7 +26,7 @@
 #include "data/plot.hpp"
 #include "data/sort_data.hpp"
 #include "platform/application.hpp"
-#include "platform/present.hpp"
+#include "platform/run_events.hpp"
 #include "platform/text.hpp"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <concepts>
 #include <ranges>
+#include <span>
 
 #include "platform/checked.hpp"
 
@@ -25,6 +26,11 @@ class ArrayView {
   }
 
   std::int32_t LastIndex() const noexcept { return last_index_; }
+
+  // Elements 1..LastIndex() as a 0-based span, for those who only read them.
+  std::span<const std::int32_t> Values() const noexcept {
+    return {first_, static_cast<std::size_t>(last_index_)};
+  }
 
  private:
   std::int32_t* first_;

@@ -2,6 +2,7 @@
 
 #include "data/sort_data.hpp"
 #include "platform/pause.hpp"
+#include "platform/run_events.hpp"
 #include "platform/screen.hpp"
 
 namespace sortbench {
@@ -13,6 +14,7 @@ void PlotArray(ArrayView array, std::int32_t pause_ms) {
     platform::SetPoint(static_cast<float>(i), static_cast<float>(array[i]),
                        platform::COLOUR_LIGHT_RED);
   }
+  platform::AnnouncePictureDrawn(array.Values(), pause_ms);
   platform::Pause(pause_ms);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/application.hpp"
 #include "platform/clock.hpp"
 #include "platform/pause.hpp"
+#include "platform/run_events.hpp"
 #include "platform/screen.hpp"
 #include "platform/text.hpp"
 
@@ -39,6 +40,7 @@ void MarkEndState() {
     platform::SetPoint(static_cast<float>(i), static_cast<float>(SortData[i]),
                        platform::COLOUR_LIGHT_GREEN);
   }
+  platform::AnnounceEndStateMarked(SortData.Values(), END_STATE_PAUSE_MS);
   platform::Pause(END_STATE_PAUSE_MS);
 }
 
@@ -52,6 +54,7 @@ std::int32_t ShowPlotsFor(const std::vector<std::string>& args) {
 void RunEntry(std::int32_t k) {
   const SortEntry& entry = EntryNumber(k);
   const std::string_view label = entry.label;
+  platform::AnnounceEntryStarted(k);
 
   platform::LocateText(2 * k - 1, RESULTS_COLUMN);
   platform::PrintLine(label);
@@ -61,20 +64,24 @@ void RunEntry(std::int32_t k) {
 
   ShowStatus("Sorting.........");
   PlotWhileSorting = 0;
+  platform::AnnounceTimedPhaseStarted();
   const double start_time = platform::ReadClock();
   for (std::int32_t repetition = 1; repetition <= REPEAT_COUNT; ++repetition) {
     ShuffleArray(SortData);
     CallRoutine(entry, SortData, ELEMENT_COUNT);
   }
   const double end_time = platform::ReadClock();
+  platform::AnnounceTimedPhaseEnded();
   platform::LocateText(2 * k, RESULTS_COLUMN);
   platform::PrintLine("  Elaps: " + FormatElapsed(std::fabs(end_time - start_time)) + " s");
 
   ShowStatus("show Sorting....");
   PlotWhileSorting = 1;
   ShuffleArray(SortData);
+  platform::AnnounceShownRunStarted(SortData.Values());
   CallRoutine(entry, SortData, ELEMENT_COUNT);
   if (ShowPlots == 1) MarkEndState();
+  platform::AnnounceEntryEnded(k);
 }
 
 int BenchmarkMain(const std::vector<std::string>& args) {

@@ -24,7 +24,7 @@
 #include "platform/frame_exchange.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/pause.hpp"
-#include "platform/present.hpp"
+#include "platform/run_events.hpp"
 #include "platform/screen.hpp"
 #include "platform/terminal_keys.hpp"
 #include "platform/text.hpp"
@@ -210,7 +210,7 @@ int Application::Run(const Program& program, const std::vector<std::string>& arg
   ServeUntilDone();
   logic.join();
 
-  SetPublishTarget(nullptr);
+  DetachListener(&exchange_);
   window_.reset();
   console_.reset();
   video_.reset();
@@ -321,7 +321,7 @@ bool Application::OpenScreen() {
     std::string reason;
     screen_shown_ = AskForWindow(reason);
     if (*screen_shown_) {
-      SetPublishTarget(&exchange_);
+      AttachListener(&exchange_);
     } else {
       CarryOnWithoutScreen(reason);
     }

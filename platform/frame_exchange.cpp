@@ -43,7 +43,7 @@ FrameExchange::FrameExchange(std::function<void()> wake) : wake_(std::move(wake)
   shared_.fill(COLOUR_BLACK);
 }
 
-void FrameExchange::Publish(const ColourIndex* screen, const DirtyRect& changed) {
+void FrameExchange::ScreenPublished(const ColourIndex* screen, const DirtyRect& changed) {
   const DirtyRect rect = ClippedToScreen(changed);
   if (rect.Empty()) return;
   {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/frame_sink.hpp"
+#include "platform/run_listener.hpp"
 #include "platform/screen.hpp"
 
 namespace platform {
@@ -20,7 +20,7 @@ inline constexpr std::size_t SCREEN_PIXELS =
 
 using ScreenBuffer = std::array<ColourIndex, SCREEN_PIXELS>;
 
-class FrameExchange final : public FrameSink {
+class FrameExchange final : public RunListener {
  public:
   // wake is called on the program's thread, at the first publish after the
   // window's thread asked for it.
@@ -31,7 +31,7 @@ class FrameExchange final : public FrameSink {
   // Program's thread. screen is a whole screen, row-major, and changed holds
   // every pixel that differs from the state published last (both start all
   // colour 0). Nothing changed, nothing published.
-  void Publish(const ColourIndex* screen, const DirtyRect& changed) override;
+  void ScreenPublished(const ColourIndex* screen, const DirtyRect& changed) override;
 
   // Window's thread. When a state newer than generation `seen` was published,
   // brings frame up to it, moves seen on and returns the pixels that changed

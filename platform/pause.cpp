@@ -2,7 +2,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/keyboard.hpp"
-#include "platform/present.hpp"
+#include "platform/run_events.hpp"
 #include "platform/text.hpp"
 
 namespace platform {

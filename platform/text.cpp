@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/font.hpp"
-#include "platform/present.hpp"
+#include "platform/run_events.hpp"
 #include "platform/screen.hpp"
 
 namespace platform {

@@ -1,14 +1,15 @@
 #pragma once
 // Turns the states a run publishes into frames at a fixed rate: frame k shows
 // the last state published at or before k / fps, counted from the moment the
-// first recorded entry's label appears. Which entry runs it tells from the
-// screen itself, as a viewer would: entry k's label appears at row 2k - 1 of
-// the results column, and the closing word on the bottom row.
+// first recorded entry's label appears, the first publish after that entry
+// starts. The video ends a tail after the last recorded entry ends: the
+// states published until the next entry starts (after the last entry of all,
+// the closing word) are still shown in the tail, the next entry's are not.
 #include <cstdint>
 #include <functional>
 
 #include "platform/frame_exchange.hpp"
-#include "platform/frame_sink.hpp"
+#include "platform/run_listener.hpp"
 #include "record/encoder.hpp"
 #include "record/recording_clock.hpp"
 
@@ -21,14 +22,19 @@ struct RecordingPlan {
   std::int64_t tail_ns = 0;  // after the last entry's end-state pause
 };
 
-class FrameRecorder final : public platform::FrameSink {
+class FrameRecorder final : public platform::RunListener {
  public:
   // The clock stops counting pauses until the first recorded entry starts and
-  // again once the video has ended.
+  // again once the last recorded entry has ended.
   FrameRecorder(RecordingClock& clock, Encoder& encoder, const RecordingPlan& plan);
 
-  // Throws RecordingFailed from the encoder.
-  void Publish(const platform::ColourIndex* screen, const platform::DirtyRect& changed) override;
+  // These throw RecordingFailed from the encoder.
+  void ScreenPublished(const platform::ColourIndex* screen,
+                       const platform::DirtyRect& changed) override;
+  void EntryStarted(std::int32_t entry) override;
+  void EntryEnded(std::int32_t entry) override;
+  // Once the run is over: writes the tail's frames, if the video has one.
+  void Finish();
 
   bool Ended() const { return phase_ == Phase::ENDED; }
   // The entry being recorded (0 before the first).
@@ -40,10 +46,14 @@ class FrameRecorder final : public platform::FrameSink {
   std::function<void()> on_progress;
 
  private:
-  enum class Phase { WAITING, RECORDING, ENDED };
+  // WAITING for the first recorded entry; STARTING: it has started, and its
+  // label is in the next publish; RECORDING; TAIL: the last recorded entry
+  // has ended and the video's length is known.
+  enum class Phase { WAITING, STARTING, RECORDING, TAIL, ENDED };
 
   std::int64_t FramesBefore(std::int64_t ns) const;
   void WriteUntil(std::int64_t ns);
+  void End();
 
   RecordingClock& clock_;
   Encoder& encoder_;
@@ -55,10 +65,5 @@ class FrameRecorder final : public platform::FrameSink {
   std::int64_t length_ns_ = 0;
   platform::ScreenBuffer held_;  // the state the next frames show
 };
-
-// Whether the cell (row, column) of the text grid shows character c.
-bool CellShows(const platform::ColourIndex* screen, int row, int column, char c);
-// Whether the cell (row, column) has any pixel that is not colour 0.
-bool CellLit(const platform::ColourIndex* screen, int row, int column);
 
 }  // namespace record

@@ -7,7 +7,7 @@
 #include "driver/benchmark.hpp"
 #include "platform/clock.hpp"
 #include "platform/pause.hpp"
-#include "platform/present.hpp"
+#include "platform/run_events.hpp"
 #include "platform/random.hpp"
 #include "platform/text.hpp"
 #include "record/encoder.hpp"
@@ -23,21 +23,25 @@ namespace {
 // Everything the run is attached to, for as long as it runs.
 class AttachedRun {
  public:
-  AttachedRun(RecordingClock& clock, FrameRecorder& recorder, bool echo_lines) {
+  AttachedRun(RecordingClock& clock, FrameRecorder& recorder, bool echo_lines)
+      : recorder_(recorder) {
     platform::SetTimeSource(&clock);
-    platform::SetPublishTarget(&recorder);
+    platform::AttachListener(&recorder);
     platform::SetLineEcho(echo_lines);
     platform::SetNoKeyboard(true);  // and so the final wait ends at once
     platform::RestartRandom();       // every run sorts the same arrays
   }
   ~AttachedRun() {
-    platform::SetPublishTarget(nullptr);
+    platform::DetachListener(&recorder_);
     platform::SetTimeSource(nullptr);
     platform::SetLineEcho(false);
     platform::SetNoKeyboard(false);
   }
   AttachedRun(const AttachedRun&) = delete;
   AttachedRun& operator=(const AttachedRun&) = delete;
+
+ private:
+  FrameRecorder& recorder_;
 };
 
 RecordingPlan PlanOf(const Options& options) {
@@ -54,6 +58,7 @@ std::int64_t Run(const Options& options, const RecordingHooks& hooks, Encoder& e
     const AttachedRun attached(clock, recorder, echo_lines);
     sortbench::BenchmarkMain({});
   }
+  recorder.Finish();
   if (!recorder.Ended()) throw RecordingFailed("the run ended before its recording did");
   return recorder.LengthNs();
 }

@@ -15,7 +15,7 @@
 #include "driver/sort_table.hpp"
 #include "platform/frame_exchange.hpp"
 #include "platform/keyboard.hpp"
-#include "platform/present.hpp"
+#include "platform/run_events.hpp"
 #include "platform/random.hpp"
 #include "platform/screen.hpp"
 #include "platform/text.hpp"
@@ -102,8 +102,8 @@ bool EveryElementPictured() {
 // Stands where the window would: takes each published state as it comes.
 class WindowView {
  public:
-  WindowView() { platform::SetPublishTarget(&exchange_); }
-  ~WindowView() { platform::SetPublishTarget(nullptr); }
+  WindowView() { platform::AttachListener(&exchange_); }
+  ~WindowView() { platform::DetachListener(&exchange_); }
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
 

@@ -12,7 +12,7 @@
 
 #include "platform/frame_exchange.hpp"
 #include "platform/pause.hpp"
-#include "platform/present.hpp"
+#include "platform/run_events.hpp"
 #include "platform/screen.hpp"
 #include "platform/text.hpp"
 
@@ -47,7 +47,7 @@ class FrameExchangeTest : public ::testing::Test {
 
 TEST_F(FrameExchangeTest, UnchangedScreenBringsNothing) {
   EXPECT_TRUE(exchange_.TakeLatest(seen_, *frame_).Empty());
-  exchange_.Publish(screen_->data(), DirtyRect{});
+  exchange_.ScreenPublished(screen_->data(), DirtyRect{});
   EXPECT_TRUE(exchange_.TakeLatest(seen_, *frame_).Empty()) << "an empty change publishes nothing";
   EXPECT_EQ(exchange_.Generation(), 0u);
 }
@@ -55,7 +55,7 @@ TEST_F(FrameExchangeTest, UnchangedScreenBringsNothing) {
 TEST_F(FrameExchangeTest, TakeBringsWhatChangedOnceOnly) {
   const DirtyRect box{10, 20, 30, 25};
   Fill(*screen_, box, COLOUR_LIGHT_RED);
-  exchange_.Publish(screen_->data(), box);
+  exchange_.ScreenPublished(screen_->data(), box);
 
   EXPECT_TRUE(SameRect(exchange_.TakeLatest(seen_, *frame_), box));
   EXPECT_EQ(*frame_, *screen_);
@@ -66,9 +66,9 @@ TEST_F(FrameExchangeTest, PublishesBetweenTakesAddUp) {
   const DirtyRect first{0, 0, 9, 9};
   const DirtyRect second{600, 400, 639, 479};
   Fill(*screen_, first, COLOUR_LIGHT_RED);
-  exchange_.Publish(screen_->data(), first);
+  exchange_.ScreenPublished(screen_->data(), first);
   Fill(*screen_, second, COLOUR_LIGHT_GREEN);
-  exchange_.Publish(screen_->data(), second);
+  exchange_.ScreenPublished(screen_->data(), second);
 
   EXPECT_TRUE(SameRect(exchange_.TakeLatest(seen_, *frame_), DirtyRect{0, 0, 639, 479}));
   EXPECT_EQ(*frame_, *screen_);
@@ -80,7 +80,7 @@ TEST_F(FrameExchangeTest, OnlyThePublishedRectangleTravels) {
   (*screen_)[5] = COLOUR_WHITE;
   const DirtyRect box{100, 100, 101, 101};
   Fill(*screen_, box, COLOUR_LIGHT_GREEN);
-  exchange_.Publish(screen_->data(), box);
+  exchange_.ScreenPublished(screen_->data(), box);
   exchange_.TakeLatest(seen_, *frame_);
   EXPECT_EQ((*frame_)[5], COLOUR_BLACK);
   EXPECT_EQ((*frame_)[100 * SCREEN_WIDTH + 101], COLOUR_LIGHT_GREEN);
@@ -94,18 +94,18 @@ TEST(FrameExchangeWake, OnlyAPublishAfterTheAskWakesAndOnlyOnce) {
   std::uint64_t seen = 0;
   const DirtyRect pixel{1, 1, 1, 1};
 
-  exchange.Publish(screen->data(), pixel);
+  exchange.ScreenPublished(screen->data(), pixel);
   EXPECT_EQ(wakes, 0) << "nobody asked";
   EXPECT_FALSE(exchange.WakeAtNextPublish(seen)) << "a state is waiting: no sleep";
-  exchange.Publish(screen->data(), pixel);
+  exchange.ScreenPublished(screen->data(), pixel);
   EXPECT_EQ(wakes, 0);
 
   exchange.TakeLatest(seen, *frame);
   EXPECT_TRUE(exchange.WakeAtNextPublish(seen));
-  exchange.Publish(screen->data(), DirtyRect{});
+  exchange.ScreenPublished(screen->data(), DirtyRect{});
   EXPECT_EQ(wakes, 0) << "an empty change publishes nothing";
-  exchange.Publish(screen->data(), pixel);
-  exchange.Publish(screen->data(), pixel);
+  exchange.ScreenPublished(screen->data(), pixel);
+  exchange.ScreenPublished(screen->data(), pixel);
   EXPECT_EQ(wakes, 1);
 }
 
@@ -156,7 +156,7 @@ TEST(FrameExchangeThreads, PresenterOnlyEverHoldsPublishedStates) {
       const auto colour = static_cast<ColourIndex>(state % 16);
       Fill(*screen, FIRST_BOX, colour);
       Fill(*screen, SECOND_BOX, colour);
-      exchange.Publish(screen->data(), BOTH);
+      exchange.ScreenPublished(screen->data(), BOTH);
     }
     published_all.store(true);
   });
@@ -194,7 +194,7 @@ TEST(FrameExchangeThreads, SleepingPresenterIsNeverLeftAsleepWithAStateUnseen) {
   std::thread program([&] {
     for (int state = 1; state <= STATES; ++state) {
       Fill(*screen, BOX, static_cast<ColourIndex>(state % 16));
-      exchange.Publish(screen->data(), BOX);
+      exchange.ScreenPublished(screen->data(), BOX);
       if (state % 4 == 0) std::this_thread::yield();  // lets the presenter fall asleep now and then
     }
   });
@@ -225,11 +225,11 @@ class PublishPointsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearScreen();
-    SetPublishTarget(&exchange_);
+    AttachListener(&exchange_);
     PublishFrame();
     exchange_.TakeLatest(seen_, *frame_);
   }
-  void TearDown() override { SetPublishTarget(nullptr); }
+  void TearDown() override { DetachListener(&exchange_); }
 
   bool FrameMatchesScreen() {
     exchange_.TakeLatest(seen_, *frame_);
@@ -262,17 +262,17 @@ TEST_F(PublishPointsTest, DrawingIsHandedOverAtTheNextPrintOrPause) {
 }
 
 TEST_F(PublishPointsTest, AttachingCarriesTheWholeScreen) {
-  SetPublishTarget(nullptr);
+  DetachListener(&exchange_);
   FillBox(200, 200, 210, 210, COLOUR_WHITE);
   PublishFrame();  // nowhere to go
   FrameExchange fresh;
-  SetPublishTarget(&fresh);
+  AttachListener(&fresh);
   PublishFrame();
   auto frame = BlankScreen();
   std::uint64_t seen = 0;
   fresh.TakeLatest(seen, *frame);
   EXPECT_TRUE(std::equal(frame->begin(), frame->end(), ScreenPixels()));
-  SetPublishTarget(&exchange_);  // so that TearDown never sees the local one
+  DetachListener(&fresh);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "platform/application.hpp"
 #include "platform/pause.hpp"
-#include "platform/present.hpp"
+#include "platform/run_events.hpp"
 #include "platform/screen.hpp"
 #include "platform/text.hpp"
 
