@@ -9,7 +9,7 @@ namespace report {
 namespace {
 
 // The picture's layout, in pixels.
-constexpr int WIDTH = 820;
+constexpr int WIDTH = 900;
 constexpr int PLOT_LEFT = 190;   // x of the axis' lowest tick
 constexpr int PLOT_RIGHT = 720;  // x of its highest; values are written beyond the bars
 constexpr int FIRST_ROW_TOP = 70;

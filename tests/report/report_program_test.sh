@@ -168,13 +168,23 @@ failures() {
     # 8 KiB: room for the CSV, not for the JSON.
     mkdir -p "$o/small"
     status=0
+    # The folder's listing is taken before the file system goes with the
+    # namespace.
     "${no_display[@]}" timeout 900 unshare -m sh -c '
-      mount -t tmpfs -o size=8k sortbench-test "$1" && shift && exec "$@"' sh "$o/small" \
+      dir=$1 listing=$2
+      shift 2
+      mount -t tmpfs -o size=8k sortbench-test "$dir" || exit 99
+      status=0
+      "$@" || status=$?
+      ls -A "$dir" >"$listing"
+      exit "$status"' sh "$o/small" "$work/small.ls" \
       "$program" -g --runs 2 --export-json "$o/small/t.json" --export-csv "$o/small/t.csv" \
       </dev/null >"$work/small.out" 2>"$work/small.err" || status=$?
     [ "$status" -eq 1 ] || fail "small disk: status $status: $(cat "$work/small.err")"
     [ "$(own_errors "$work/small.err")" = "sortbench: cannot write $o/small/t.json: No space left on device" ] ||
       fail "small disk: stderr $(cat "$work/small.err")"
+    [ "$(cat "$work/small.ls")" = "t.csv" ] ||
+      fail "small disk: the folder should hold the CSV alone, not: $(cat "$work/small.ls")"
     echo "failure, a full file system: ok"
   else
     echo "failure, a full file system: skipped (no mount namespace here)"
