@@ -40,10 +40,10 @@ for round in 1 2 3; do
     if [ "$runs" -eq 1 ]; then outside_1+=("$outside"); else outside_100+=("$outside"); fi
   done
 done
-awk -v a="${outside_1[*]}" -v b="${outside_100[*]}" 'BEGIN {
-  n = split(a, one, " "); split(b, hundred, " ")
-  for (i = 1; i <= n; i++) { d = (hundred[i] - one[i]) / (13 * 99) * 1e6; s[i] = d }
-  asort(s)
-  printf "  per extra sample outside its timed phase: %.1f us (median of %d rounds; %.1f to %.1f)\n",
-         s[int((n + 1) / 2)], n, s[1], s[n]
-}'
+# mawk has no sort of its own: the per-round figures go through sort(1).
+per_sample=$(for i in "${!outside_1[@]}"; do
+  awk -v a="${outside_1[$i]}" -v b="${outside_100[$i]}" 'BEGIN { printf "%.1f\n", (b - a) / (13 * 99) * 1e6 }'
+done | sort -n)
+read -r -d '' -a sorted <<<"$per_sample" || true
+echo "  per extra sample outside its timed phase: ${sorted[1]} us" \
+  "(median of 3 rounds; ${sorted[0]} to ${sorted[2]})"
