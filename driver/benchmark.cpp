@@ -1,10 +1,13 @@
 #include "driver/benchmark.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 #include "data/plot.hpp"
 #include "data/sort_data.hpp"
 #include "driver/format_elapsed.hpp"
+#include "driver/options.hpp"
+#include "driver/run_reports.hpp"
 #include "driver/sort_table.hpp"
 #include "platform/application.hpp"
 #include "platform/clock.hpp"
@@ -20,6 +23,7 @@ constexpr int RESULTS_COLUMN = 59;
 constexpr int STATUS_ROW = 30;
 constexpr int STATUS_COLUMN = 60;
 constexpr std::int32_t END_STATE_PAUSE_MS = 500;
+constexpr int USAGE_STATUS = 2;
 
 // Only A to Z change: the comparison is byte-wise, not by locale.
 std::string LowerCased(std::string text) {
@@ -44,6 +48,14 @@ void MarkEndState() {
   platform::Pause(END_STATE_PAUSE_MS);
 }
 
+// The Elaps line's time: with one run, that run's, exactly as measured.
+double MedianWallTime(const std::vector<report::Sample>& samples) {
+  std::vector<double> wall;
+  wall.reserve(samples.size());
+  for (const report::Sample& sample : samples) wall.push_back(sample.wall_s);
+  return report::Median(std::move(wall));
+}
+
 }  // namespace
 
 std::int32_t ShowPlotsFor(const std::vector<std::string>& args) {
@@ -51,7 +63,26 @@ std::int32_t ShowPlotsFor(const std::vector<std::string>& args) {
   return LowerCased(first) == "-g" ? 0 : 1;
 }
 
-void RunEntry(std::int32_t k) {
+std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t runs) {
+  // Made before the first reading: nothing is allocated between the clocks.
+  std::vector<report::Sample> samples(static_cast<std::size_t>(runs));
+  for (report::Sample& sample : samples) {
+    // The thread's processor time is read around the wall clock's readings,
+    // which stay right around the work.
+    const double cpu_start = platform::ReadThreadCpuClock();
+    const double start_time = platform::ReadClock();
+    for (std::int32_t repetition = 1; repetition <= REPEAT_COUNT; ++repetition) {
+      ShuffleArray(SortData);
+      CallRoutine(entry, SortData, ELEMENT_COUNT);
+    }
+    const double end_time = platform::ReadClock();
+    const double cpu_end = platform::ReadThreadCpuClock();
+    sample = {std::fabs(end_time - start_time), cpu_end - cpu_start};
+  }
+  return samples;
+}
+
+report::EntryTimes RunEntry(std::int32_t k, std::int32_t runs) {
   const SortEntry& entry = EntryNumber(k);
   const std::string_view label = entry.label;
   platform::AnnounceEntryStarted(k);
@@ -65,15 +96,11 @@ void RunEntry(std::int32_t k) {
   ShowStatus("Sorting.........");
   PlotWhileSorting = 0;
   platform::AnnounceTimedPhaseStarted();
-  const double start_time = platform::ReadClock();
-  for (std::int32_t repetition = 1; repetition <= REPEAT_COUNT; ++repetition) {
-    ShuffleArray(SortData);
-    CallRoutine(entry, SortData, ELEMENT_COUNT);
-  }
-  const double end_time = platform::ReadClock();
+  report::EntryTimes times{k, std::string(label), !HasRoutine(entry),
+                           TimeRepetitions(entry, runs)};
   platform::AnnounceTimedPhaseEnded();
   platform::LocateText(2 * k, RESULTS_COLUMN);
-  platform::PrintLine("  Elaps: " + FormatElapsed(std::fabs(end_time - start_time)) + " s");
+  platform::PrintLine("  Elaps: " + FormatElapsed(MedianWallTime(times.samples)) + " s");
 
   ShowStatus("show Sorting....");
   PlotWhileSorting = 1;
@@ -82,15 +109,27 @@ void RunEntry(std::int32_t k) {
   CallRoutine(entry, SortData, ELEMENT_COUNT);
   if (ShowPlots == 1) MarkEndState();
   platform::AnnounceEntryEnded(k);
+  return times;
 }
 
 int BenchmarkMain(const std::vector<std::string>& args) {
-  ShowPlots = ShowPlotsFor(args);
+  const ParsedOptions parsed = ParseOptions(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "sortbench: %s\n%s", parsed.error.c_str(), USAGE);
+    return USAGE_STATUS;
+  }
+  const Options& options = parsed.options;
+  RunReports reports(options);
+  if (!reports.Prepare()) return 1;
+
+  ShowPlots = options.show_plots;
   platform::OpenScreen();
-  for (std::int32_t k = 1; k <= ENTRY_COUNT; ++k) RunEntry(k);
+  std::vector<report::EntryTimes> times;
+  for (std::int32_t k = 1; k <= ENTRY_COUNT; ++k) times.push_back(RunEntry(k, options.runs));
   ShowStatus("verdisch....");
+  const int status = reports.Finish(std::move(times));
   platform::Pause(platform::WAIT_FOR_KEY);
-  return 0;
+  return status;
 }
 
 }  // namespace sortbench

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/sort_table.hpp"
+#include "report/statistics.hpp"
+
 namespace sortbench {
 
 inline constexpr std::int32_t REPEAT_COUNT = 500;
@@ -12,12 +15,19 @@ inline constexpr std::int32_t REPEAT_COUNT = 500;
 // 0 when the first argument, lower-cased, is "-g"; 1 otherwise.
 std::int32_t ShowPlotsFor(const std::vector<std::string>& args);
 
-// Labels and times in the right-hand column, then a shuffle sorted while the
-// routine plots its progress, then the end state marked in light green.
-void RunEntry(std::int32_t k);
+// The entry's timed phase, runs times in a row: each sample is REPEAT_COUNT
+// shuffles and sorts between two readings of the clock. The random source
+// runs on, so each sample sorts the arrays that follow the previous one's.
+std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t runs);
 
-// args are the command-line arguments after the program name. Returns the
-// exit status after the final key press.
+// Labels and times (the median of the runs) in the right-hand column, then a
+// shuffle sorted while the routine plots its progress, then the end state
+// marked in light green. Returns every sample of the timed phase.
+report::EntryTimes RunEntry(std::int32_t k, std::int32_t runs = 1);
+
+// args are the command-line arguments after the program name (see
+// driver/options.hpp). Returns the exit status after the final key press:
+// 2 for a command line in error, 1 when a report asked for failed.
 int BenchmarkMain(const std::vector<std::string>& args);
 
 }  // namespace sortbench

@@ -30,6 +30,10 @@ const SortEntry& EntryNumber(std::int32_t k) {
   return SortTable[static_cast<std::size_t>(k - 1)];
 }
 
+bool HasRoutine(const SortEntry& entry) {
+  return entry.count_routine != nullptr || entry.range_routine != nullptr;
+}
+
 void CallRoutine(const SortEntry& entry, ArrayView array, std::int32_t n) {
   if (entry.count_routine != nullptr) {
     entry.count_routine(array, n);

@@ -26,6 +26,8 @@ extern const std::array<SortEntry, ENTRY_COUNT> SortTable;
 // k from 1 to ENTRY_COUNT.
 const SortEntry& EntryNumber(std::int32_t k);
 
+bool HasRoutine(const SortEntry& entry);
+
 // Sorts elements 1..n of the array in the entry's call form; nothing for an
 // entry without a routine.
 void CallRoutine(const SortEntry& entry, ArrayView array, std::int32_t n);

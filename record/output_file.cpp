@@ -1,15 +1,11 @@
 #include "record/output_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <vector>
 
 #include "record/encoder.hpp"
 
@@ -38,59 +34,27 @@ extern "C" void EndOnSignal(int signal_number) {
   raise(signal_number);
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
-TemporaryOutput::TemporaryOutput(const std::string& output) : output_(output) {
-  struct stat about {};
-  if (stat(output.c_str(), &about) == 0 && S_ISDIR(about.st_mode)) {
-    throw RecordingFailed("cannot write " + output + ": it is a folder");
-  }
-  const std::string folder = FolderOf(output);
-  // Hidden, and named after OUTPUT, so that it is plain whose it is.
-  std::string pattern = folder + "/." + NameOf(output) + ".XXXXXX";
-  if (pattern.size() >= MAX_PATH_BYTES) {
+TemporaryOutput::TemporaryOutput(const std::string& output) try : file_(output) {
+  if (file_.Path().size() >= MAX_PATH_BYTES) {
     throw RecordingFailed("cannot write " + output + ": the name is too long");
   }
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    throw RecordingFailed("cannot write in the folder " + folder + " of " + output + ": " +
-                          std::strerror(error));
-  }
-  close(fd);
-  path_ = name.data();
-  std::memcpy(g_cleanup_path, path_.c_str(), path_.size() + 1);
+  std::memcpy(g_cleanup_path, file_.Path().c_str(), file_.Path().size() + 1);
   g_cleanup_armed.store(true);
+} catch (const platform::OutputFailed& failure) {
+  throw RecordingFailed(failure.what());
 }
 
 TemporaryOutput::~TemporaryOutput() {
-  if (committed_) return;
-  g_cleanup_armed.store(false);
-  unlink(path_.c_str());
+  if (!committed_) g_cleanup_armed.store(false);
 }
 
 void TemporaryOutput::Commit() {
-  // A new file from mkostemp is readable by its owner alone; OUTPUT gets
-  // what a file made the usual way would.
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(path_.c_str(), 0666 & ~mask);
-  if (rename(path_.c_str(), output_.c_str()) != 0) {
-    throw RecordingFailed("cannot write " + output_ + ": " + std::strerror(errno));
+  try {
+    file_.Commit();
+  } catch (const platform::OutputFailed& failure) {
+    throw RecordingFailed(failure.what());
   }
   g_cleanup_armed.store(false);
   committed_ = true;

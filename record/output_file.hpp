@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/output_file.hpp"
+
 namespace record {
 
 class TemporaryOutput {
@@ -19,13 +21,12 @@ class TemporaryOutput {
   TemporaryOutput(const TemporaryOutput&) = delete;
   TemporaryOutput& operator=(const TemporaryOutput&) = delete;
 
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return file_.Path(); }
   // Renames the temporary file to OUTPUT. Throws RecordingFailed.
   void Commit();
 
  private:
-  const std::string output_;
-  std::string path_;
+  platform::TemporaryFile file_;
   bool committed_ = false;
 };
 

@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/sort_data.hpp"
 #include "driver/benchmark.hpp"
+#include "driver/format_elapsed.hpp"
 #include "driver/sort_table.hpp"
 #include "platform/frame_exchange.hpp"
 #include "platform/keyboard.hpp"
@@ -295,6 +297,82 @@ TEST_F(WholeRunTest, KeyPressedDuringARunWithoutPlotsEndsTheFinalWaitAtOnce) {
   const RunObservation run = RunBenchmark({"-g"}, /*key_during_run=*/true);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_TRUE(run.final_wait_sleeps.empty());
+}
+
+// Each timed phase lasts what the test moves the clock by at its second
+// reading: entry k's three samples take 30k, 10k and 20k ms of wall time and
+// 3k, 1k and 2k ms of the thread's processor time.
+constexpr std::int64_t SAMPLE_MS[] = {30, 10, 20};
+
+TEST_F(WholeRunTest, WithRunsTheElapsLineShowsTheMedianOfTheSamples) {
+  platform::RestartRandom();
+  VirtualClock clock;
+  int readings = 0;
+  clock.on_read = [&](std::int64_t) {
+    const int entry = readings / 6 + 1;
+    const int sample = (readings % 6) / 2;
+    if (readings++ % 2 == 1) clock.AdvanceMs(SAMPLE_MS[sample] * entry);
+  };
+  int cpu_readings = 0;
+  clock.on_cpu_read = [&](std::int64_t) {
+    const int entry = cpu_readings / 6 + 1;
+    const int sample = (cpu_readings % 6) / 2;
+    if (cpu_readings++ % 2 == 1) clock.AdvanceCpuMs(SAMPLE_MS[sample] / 10 * entry);
+  };
+  platform::PressKey();  // so that the final wait ends at once
+  ::testing::internal::CaptureStdout();
+  const int status = BenchmarkMain({"-g", "--runs", "3"});
+  const std::string summary = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(readings, 6 * ENTRY_COUNT) << "two readings of the wall clock per sample";
+  EXPECT_EQ(cpu_readings, 6 * ENTRY_COUNT) << "and two of the thread's processor time";
+  EXPECT_TRUE(clock.Sleeps().empty());
+  for (int k = 1; k <= ENTRY_COUNT; ++k) {
+    EXPECT_EQ(ReadTextRow(2 * k, RESULTS_COLUMN, 80),
+              "  Elaps: " + FormatElapsed(0.020 * k) + " s ")
+        << EntryNumber(k).label;
+  }
+  EXPECT_EQ(ReadTextRow(2, RESULTS_COLUMN, 80), "  Elaps:  0.0200000 s ");
+  EXPECT_EQ(ReadTextRow(26, RESULTS_COLUMN, 80), "  Elaps:  0.2600000 s ");
+
+  // The table on stdout: Quick Sort (entry 7) has the median 140 ms, the
+  // range 70 to 210 ms, a MAD of 70 ms, the CPU median 14 ms, and
+  // 140 - 240 = -100 ms net of NX_QSort (entry 12, MAD 120 ms), the
+  // baseline, +- hypot(70, 120); no ratio for a time below the baseline's.
+  std::istringstream lines(summary);
+  std::string line;
+  std::vector<std::string> cells;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    for (std::string word; words >> word;) row.push_back(word);
+    if (!row.empty() && row[0] == "7") cells = row;
+  }
+  EXPECT_EQ(cells, (std::vector<std::string>{"7", "Quick", "Sort", "140.000", "70.000", "210.000",
+                                             "50.0", "%", "14.000", "-100.000", "+-", "138.924",
+                                             "-434.78"}))
+      << summary;
+  EXPECT_NE(summary.find("Times of 3 runs of each entry"), std::string::npos) << summary;
+}
+
+TEST_F(WholeRunTest, EachSampleShufflesOnFromTheLastOne) {
+  // The entry without a routine only shuffles: three samples of it leave the
+  // array as 1500 shuffles in a row do.
+  const SortEntry& shuffles_only = EntryNumber(12);
+  platform::RestartRandom();
+  FillArray(SortData);
+  const VirtualClock clock;
+  const std::vector<report::Sample> samples = TimeRepetitions(shuffles_only, 3);
+  EXPECT_EQ(samples.size(), 3u);
+  std::vector<std::int32_t> after_samples;
+  for (std::int32_t i = 1; i <= ELEMENT_COUNT; ++i) after_samples.push_back(SortData[i]);
+
+  platform::RestartRandom();
+  FillArray(SortData);
+  for (int shuffle = 0; shuffle < 3 * REPEAT_COUNT; ++shuffle) ShuffleArray(SortData);
+  std::vector<std::int32_t> after_shuffles;
+  for (std::int32_t i = 1; i <= ELEMENT_COUNT; ++i) after_shuffles.push_back(SortData[i]);
+  EXPECT_EQ(after_samples, after_shuffles);
 }
 
 TEST(ShowPlotsFor, OnlyAFirstArgumentOfMinusGTurnsPlotsOff) {

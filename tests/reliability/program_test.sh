@@ -102,7 +102,7 @@ big_argument() {
   # (MAX_ARG_STRLEN); a longer one never reaches the program.
   head -c 131071 /dev/zero | tr '\0' g
 }
-argument_cases=(none empty minus_g minus_G minus_gx g double_minus_g g_second big not_utf8 g_not_utf8)
+argument_cases=(none empty minus_g minus_G minus_gx g end_of_options g_second big not_utf8 g_not_utf8)
 set_case() {
   case "$1" in
     none) case_args=() plots=1 ;;
@@ -111,7 +111,9 @@ set_case() {
     minus_G) case_args=(-G) plots=0 ;;
     minus_gx) case_args=(-gx) plots=1 ;;
     g) case_args=(g) plots=1 ;;
-    double_minus_g) case_args=(--g) plots=1 ;;
+    # "--g" is an unknown option now (a usage error, tested with the other
+    # options); "--" ends the options and, as a first argument, plots.
+    end_of_options) case_args=(-- -g) plots=1 ;;
     g_second) case_args=(x -g) plots=1 ;;
     big) case_args=("$(big_argument)") plots=1 ;;
     not_utf8) case_args=($'\xff\xfe\xc0\xaf') plots=1 ;;

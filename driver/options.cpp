@@ -1,0 +1,161 @@
+#include "driver/options.hpp"
+
+#include <optional>
+#include <string_view>
+
+#include "driver/benchmark.hpp"
+
+namespace sortbench {
+namespace {
+
+// Flags that take no value. A new one is a field of Options and a line here.
+struct Flag {
+  std::string_view name;
+  bool Options::*field;
+};
+constexpr Flag FLAGS[] = {
+    {"--help", &Options::help},
+    {"--version", &Options::version},
+};
+
+// Options that name a file.
+struct FileOption {
+  std::string_view name;
+  std::string Options::*field;
+};
+constexpr FileOption FILE_OPTIONS[] = {
+    {"--export-json", &Options::export_json},
+    {"--export-csv", &Options::export_csv},
+    {"--export-markdown", &Options::export_markdown},
+    {"--chart", &Options::chart},
+    {"--compare", &Options::compare},
+};
+
+constexpr std::string_view RUNS = "--runs";
+constexpr std::string_view END_OF_OPTIONS = "--";
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// Plain decimal digits, at most four of them.
+std::optional<std::int32_t> WholeNumber(std::string_view text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  std::int32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// Checks that concern more than one option, once all are read.
+std::string CheckTogether(const Options& options) {
+  if (!options.chart.empty() && !EndsWith(options.chart, ".svg")) {
+    return "--chart writes an SVG picture: its FILE must end in .svg, not " +
+           Quoted(options.chart);
+  }
+  const std::string* files[] = {&options.export_json, &options.export_csv,
+                                &options.export_markdown, &options.chart};
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    for (std::size_t j = i + 1; j < std::size(files); ++j) {
+      if (!files[i]->empty() && *files[i] == *files[j]) {
+        return "two outputs would both go to " + Quoted(*files[i]) + " (see --help)";
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+bool Options::WantsStatistics() const {
+  return runs > 1 || !export_json.empty() || !export_csv.empty() || !export_markdown.empty() ||
+         !chart.empty() || !compare.empty();
+}
+
+const char* const USAGE =
+    "usage: sortbench [-g] [--runs N] [--export-json FILE] [--export-csv FILE]\n"
+    "                 [--export-markdown FILE] [--chart FILE.svg] [--compare FILE.json]\n"
+    "Times twelve sorting methods on the same 460 numbers, then shows each of them\n"
+    "at work in a window.\n"
+    "  -g                      times only, no plots and no pauses (first argument only)\n"
+    "  --runs N                time each entry N times in a row, 1 to 1000 (default 1);\n"
+    "                          the Elaps lines show the median, and a table of\n"
+    "                          statistics follows on standard output\n"
+    "  --export-json FILE      every time measured, its statistics and the machine's\n"
+    "                          details, as JSON\n"
+    "  --export-csv FILE       the statistics, an entry a row, as CSV\n"
+    "  --export-markdown FILE  the statistics as a Markdown table\n"
+    "  --chart FILE.svg        a bar chart of the sorts' own times, as SVG\n"
+    "  --compare FILE.json     this run against an earlier --export-json: the change\n"
+    "                          of each median and whether it is clear\n"
+    "  --help                  show this text\n"
+    "  --version               show the version\n";
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  Options& options = parsed.options;
+  options.show_plots = ShowPlotsFor(args);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == END_OF_OPTIONS) break;
+    if (!arg.starts_with("--")) continue;
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+
+    bool known = false;
+    for (const Flag& flag : FLAGS) {
+      if (name != flag.name) continue;
+      if (equals != std::string_view::npos) {
+        parsed.error = std::string(name) + " takes no value (see --help)";
+        return parsed;
+      }
+      options.*flag.field = true;
+      known = true;
+    }
+    if (known) continue;
+
+    const FileOption* file_option = nullptr;
+    for (const FileOption& candidate : FILE_OPTIONS) {
+      if (name == candidate.name) file_option = &candidate;
+    }
+    if (file_option == nullptr && name != RUNS) {
+      parsed.error = "unknown option " + Quoted(arg) + " (see --help)";
+      return parsed;
+    }
+    // The value follows as "=VALUE" or as the next argument, which must not
+    // look like another option.
+    std::string value;
+    if (equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+      value = args[++i];
+    } else {
+      parsed.error = std::string(name) + (name == RUNS ? " needs a number" : " needs a FILE") +
+                     " (see --help)";
+      return parsed;
+    }
+    if (file_option != nullptr) {
+      if (value.empty()) {
+        parsed.error = std::string(name) + " needs a FILE, not an empty name (see --help)";
+        return parsed;
+      }
+      options.*file_option->field = value;
+      continue;
+    }
+    const std::optional<std::int32_t> runs = WholeNumber(value);
+    if (!runs || *runs < 1 || *runs > MAX_RUNS) {
+      parsed.error = "--runs takes a whole number from 1 to 1000, not " + Quoted(value);
+      return parsed;
+    }
+    options.runs = *runs;
+  }
+  if (options.help || options.version) return parsed;
+  parsed.error = CheckTogether(options);
+  return parsed;
+}
+
+}  // namespace sortbench

@@ -1,0 +1,40 @@
+#pragma once
+// sortbench's command line. The first argument alone decides the plots, as it
+// always did; arguments that begin with "--" are the options below, wherever
+// they stand; every other argument is looked at no further.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sortbench {
+
+inline constexpr std::int32_t MAX_RUNS = 1000;
+
+struct Options {
+  std::int32_t show_plots = 1;  // 0 when the first argument is -g
+  std::int32_t runs = 1;        // timed phases per entry
+  // Empty when not asked for.
+  std::string export_json;
+  std::string export_csv;
+  std::string export_markdown;
+  std::string chart;
+  std::string compare;
+  bool help = false;
+  bool version = false;
+
+  // Whether the run ends with the table of statistics on stdout, after
+  // warnings about a noisy machine before it starts.
+  bool WantsStatistics() const;
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // one line without the program's name; empty when all is well
+};
+
+// args are the arguments after the program name.
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+extern const char* const USAGE;
+
+}  // namespace sortbench

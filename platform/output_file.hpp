@@ -1,0 +1,50 @@
+#pragma once
+// Files that the programs write for the user appear complete or not at all:
+// each is written under a hidden temporary name beside its final path and
+// takes that name only once it is whole. A path given by the user is only
+// ever opened as a path.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// What() is one line for the user, naming the file and the reason.
+class OutputFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TemporaryFile {
+ public:
+  // Makes the temporary file, empty. Throws OutputFailed when output is a
+  // folder, or its folder is missing or not writable.
+  explicit TemporaryFile(const std::string& output);
+  // Removes the temporary file unless it was committed.
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Renames the temporary file to output, with the mode that a file made the
+  // usual way would have. Throws OutputFailed.
+  void Commit();
+
+ private:
+  const std::string output_;
+  std::string path_;
+  bool committed_ = false;
+};
+
+// Writes text as the whole of the file at path, through a TemporaryFile.
+// Where path is a device, a pipe or a socket (/dev/stdout, say), it is
+// written to directly instead, since it cannot be replaced; where it is a
+// link to a file, the file is replaced and the link kept. Throws OutputFailed.
+void WriteWholeFile(const std::string& path, std::string_view text);
+
+// Fails as WriteWholeFile would for a file that cannot be made at path, so
+// that a mistake in a path is told before a long run rather than after it.
+// Writes nothing. Throws OutputFailed.
+void CheckWritable(const std::string& path);
+
+}  // namespace platform

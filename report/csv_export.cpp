@@ -1,0 +1,52 @@
+#include "report/formats.hpp"
+#include "report/number_format.hpp"
+
+namespace report {
+namespace {
+
+// RFC 4180: a field with a comma, a quote or a line break is quoted, its
+// quotes doubled.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::string CsvExport(const RunReport& run) {
+  std::string text =
+      "number,label,baseline,runs,median_s,min_s,max_s,mad_s,mad_percent,cpu_median_s,"
+      "net_s,net_uncertainty_s,ns_per_element,ratio_to_fastest,groups\r\n";
+  for (std::size_t i = 0; i < run.entries.size(); ++i) {
+    const EntryTimes& entry = run.entries[i];
+    const EntryStatistics& s = run.statistics[i];
+    const std::string fields[] = {
+        std::to_string(entry.number),
+        CsvField(entry.label),
+        entry.baseline ? "true" : "false",
+        std::to_string(s.runs),
+        RoundTrip(s.median_s),
+        RoundTrip(s.min_s),
+        RoundTrip(s.max_s),
+        RoundTrip(s.mad_s),
+        RoundTrip(s.mad_percent),
+        RoundTrip(s.cpu_median_s),
+        RoundTrip(s.net_s),
+        RoundTrip(s.net_uncertainty_s),
+        RoundTrip(s.ns_per_element),
+        s.ratio_to_fastest ? RoundTrip(*s.ratio_to_fastest) : "",
+        std::to_string(s.groups),
+    };
+    std::string line;
+    for (const std::string& field : fields) line += (line.empty() ? "" : ",") + field;
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+}  // namespace report

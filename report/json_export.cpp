@@ -1,0 +1,87 @@
+#include <nlohmann/json.hpp>
+
+#include "report/formats.hpp"
+#include "report/json_format.hpp"
+
+namespace report {
+namespace {
+
+using nlohmann::json;
+
+json LoadJson(const std::optional<LoadAverage>& load) {
+  if (!load) return nullptr;
+  return json::array({(*load)[0], (*load)[1], (*load)[2]});
+}
+
+json ContextJson(const RunContext& context) {
+  const SystemReadings& system = context.system;
+  return {
+      {"program", "sortbench"},
+      {"version", context.version},
+      {"compiler", context.compiler},
+      {"compiler_flags", context.compiler_flags},
+      {"build_type", context.build_type},
+      {"cpu_model", system.cpu_model},
+      {"cores", system.cores},
+      {"governor", system.governor ? json(*system.governor) : json(nullptr)},
+      {"load_average_start", LoadJson(system.load)},
+      {"load_average_end", LoadJson(context.load_at_end)},
+      {"traced", system.tracer_pid != 0},
+      {"kernel", system.kernel},
+      {"date", context.date},
+      {"runs", context.runs},
+      {"repeat_count", context.repeat_count},
+      {"element_count", context.element_count},
+  };
+}
+
+json StatisticsJson(const EntryStatistics& s) {
+  return {
+      {"median_s", s.median_s},
+      {"min_s", s.min_s},
+      {"max_s", s.max_s},
+      {"mad_s", s.mad_s},
+      {"mad_percent", s.mad_percent},
+      {"cpu_median_s", s.cpu_median_s},
+      {"net_s", s.net_s},
+      {"net_uncertainty_s", s.net_uncertainty_s},
+      {"net_min_s", s.net_min_s},
+      {"net_max_s", s.net_max_s},
+      {"net_cpu_s", s.net_cpu_s},
+      {"ns_per_element", s.ns_per_element},
+      {"ratio_to_fastest", s.ratio_to_fastest ? json(*s.ratio_to_fastest) : json(nullptr)},
+      {"groups", s.groups},
+  };
+}
+
+}  // namespace
+
+std::string JsonExport(const RunReport& run) {
+  json entries = json::array();
+  for (std::size_t i = 0; i < run.entries.size(); ++i) {
+    const EntryTimes& entry = run.entries[i];
+    json wall = json::array();
+    json cpu = json::array();
+    for (const Sample& sample : entry.samples) {
+      wall.push_back(sample.wall_s);
+      cpu.push_back(sample.cpu_s);
+    }
+    entries.push_back({
+        {"number", entry.number},
+        {"label", entry.label},
+        {"baseline", entry.baseline},
+        {"wall_s", wall},
+        {"cpu_s", cpu},
+        {"statistics", StatisticsJson(run.statistics[i])},
+    });
+  }
+  const json document = {
+      {"format", JSON_FORMAT_NAME},
+      {"format_version", JSON_FORMAT_VERSION},
+      {"context", ContextJson(run.context)},
+      {"entries", entries},
+  };
+  return document.dump(2) + "\n";
+}
+
+}  // namespace report

@@ -1,0 +1,56 @@
+#include "report/formats.hpp"
+#include "report/number_format.hpp"
+
+namespace report {
+namespace {
+
+std::string Ms(double seconds) { return Fixed(seconds * 1e3, 3); }
+
+// The labels are plain words, but a cell must never end the row early.
+std::string Cell(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '|' || c == '\\' || c == '*' || c == '_' || c == '`') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+}  // namespace
+
+std::string MarkdownExport(const RunReport& run) {
+  const RunContext& context = run.context;
+  std::string text = "| # | Entry | Median [ms] | Min [ms] | Max [ms] | Spread | CPU median [ms] "
+                     "| Net [ms] | ns/element | Ratio | Note |\n"
+                     "|--:|:--|--:|--:|--:|--:|--:|--:|--:|--:|:--|\n";
+  for (std::size_t i = 0; i < run.entries.size(); ++i) {
+    const EntryTimes& entry = run.entries[i];
+    const EntryStatistics& s = run.statistics[i];
+    const std::string cells[] = {
+        std::to_string(entry.number),
+        Cell(entry.label),
+        Ms(s.median_s),
+        Ms(s.min_s),
+        Ms(s.max_s),
+        Fixed(s.mad_percent, 1) + " %",
+        Ms(s.cpu_median_s),
+        entry.baseline ? "baseline" : Ms(s.net_s) + " ± " + Ms(s.net_uncertainty_s),
+        entry.baseline ? "" : Fixed(s.ns_per_element, 2),
+        s.ratio_to_fastest ? Fixed(*s.ratio_to_fastest, 2) : "",
+        s.groups > 1 ? std::to_string(s.groups) + " separate groups" : "",
+    };
+    std::string row = "|";
+    for (const std::string& cell : cells) row += " " + cell + " |";
+    text += row + "\n";
+  }
+  text += "\n" + std::to_string(context.runs) + (context.runs == 1 ? " run" : " runs") +
+          " of each entry, each " + std::to_string(context.repeat_count) +
+          " × (shuffle + sort) of " + std::to_string(context.element_count) +
+          " elements. Spread: the median absolute deviation in % of the median. "
+          "Net: less the median of the entry without a sort (the shuffles alone). " +
+          (context.system.cpu_model.empty() ? std::string() : Cell(context.system.cpu_model) + ", ") +
+          context.date + ", sortbench " + context.version + ".\n";
+  return text;
+}
+
+}  // namespace report

@@ -1,0 +1,111 @@
+#include "report/system.hpp"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace report {
+namespace {
+
+constexpr double LOAD_PER_CORE_LIMIT = 0.5;
+
+std::optional<std::string> FirstLine(const std::string& path) {
+  std::ifstream file(path);
+  std::string line;
+  if (!file || !std::getline(file, line)) return std::nullopt;
+  return line;
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The value of the first "key<tabs>: value" line of a /proc file.
+std::optional<std::string> ProcField(const std::string& path, const std::string& key) {
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos && Trimmed(line.substr(0, colon)) == key) {
+      return Trimmed(line.substr(colon + 1));
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Governors(const std::string& cpu_folder, int cores) {
+  std::set<std::string> found;
+  for (int cpu = 0; cpu < cores; ++cpu) {
+    const std::optional<std::string> governor = FirstLine(
+        cpu_folder + "/cpu" + std::to_string(cpu) + "/cpufreq/scaling_governor");
+    if (governor && !Trimmed(*governor).empty()) found.insert(Trimmed(*governor));
+  }
+  if (found.empty()) return std::nullopt;
+  std::string joined;
+  for (const std::string& governor : found) joined += (joined.empty() ? "" : ",") + governor;
+  return joined;
+}
+
+std::string Number(double value) {
+  std::ostringstream text;
+  text.precision(2);
+  text << std::fixed << value;
+  return text.str();
+}
+
+}  // namespace
+
+std::optional<LoadAverage> ReadLoadAverage(const std::string& loadavg_path) {
+  const std::optional<std::string> line = FirstLine(loadavg_path);
+  if (!line) return std::nullopt;
+  std::istringstream fields(*line);
+  LoadAverage load{};
+  if (!(fields >> load[0] >> load[1] >> load[2])) return std::nullopt;
+  return load;
+}
+
+SystemReadings ReadSystem(const SystemFiles& files, int cores) {
+  SystemReadings readings;
+  readings.cpu_model = ProcField(files.cpuinfo, "model name").value_or("");
+  readings.cores = cores;
+  readings.governor = Governors(files.cpu_folder, cores);
+  readings.load = ReadLoadAverage(files.loadavg);
+  const std::optional<std::string> tracer = ProcField(files.status, "TracerPid");
+  if (tracer) {
+    try {
+      readings.tracer_pid = std::stoll(*tracer);
+    } catch (const std::exception&) {
+      readings.tracer_pid = 0;
+    }
+  }
+  const std::string type = Trimmed(FirstLine(files.kernel_type).value_or(""));
+  const std::string release = Trimmed(FirstLine(files.kernel_release).value_or(""));
+  readings.kernel = Trimmed(type + " " + release);
+  return readings;
+}
+
+std::vector<std::string> NoiseWarnings(const SystemReadings& readings) {
+  std::vector<std::string> warnings;
+  if (readings.governor && *readings.governor != "performance") {
+    warnings.push_back("warning: the CPU frequency governor is " + *readings.governor +
+                       ", not performance: the clock speed may change while the entries "
+                       "are timed");
+  }
+  if (readings.load && readings.cores > 0 &&
+      (*readings.load)[0] > LOAD_PER_CORE_LIMIT * readings.cores) {
+    warnings.push_back("warning: the load average is " + Number((*readings.load)[0]) + " on " +
+                       std::to_string(readings.cores) +
+                       (readings.cores == 1 ? " core" : " cores") +
+                       ": other work shares the processors, so the times may be noisy");
+  }
+  if (readings.tracer_pid != 0) {
+    warnings.push_back("warning: the program is being traced (by process " +
+                       std::to_string(readings.tracer_pid) +
+                       "): the times include the tracer's work");
+  }
+  return warnings;
+}
+
+}  // namespace report

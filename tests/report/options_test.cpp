@@ -1,0 +1,89 @@
+// sortbench's command line, as a table of argument lists.
+#include "driver/options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sortbench {
+namespace {
+
+struct Case {
+  std::vector<std::string> args;
+  std::string error;  // a part of the message; empty when the line is good
+  std::int32_t show_plots = 1;
+  std::int32_t runs = 1;
+  std::function<bool(const Options&)> also = [](const Options&) { return true; };
+};
+
+std::string Joined(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& arg : args) text += "[" + arg + "]";
+  return text.empty() ? "(none)" : text;
+}
+
+TEST(ParseOptions, EveryArgumentList) {
+  const Case cases[] = {
+      // What the program always did.
+      {{}, "", 1, 1, [](const Options& o) { return !o.WantsStatistics(); }},
+      {{"-g"}, "", 0},
+      {{"-G", "anything"}, "", 0},
+      {{"x", "-g"}, "", 1},
+      {{"-gx"}, "", 1},
+      {{"-"}, "", 1},
+      {{"-h"}, "", 1},
+      // -g still counts only as the first argument.
+      {{"-g", "--runs", "5"}, "", 0, 5, [](const Options& o) { return o.WantsStatistics(); }},
+      {{"--runs", "5", "-g"}, "", 1, 5},
+      {{"--runs=7"}, "", 1, 7},
+      {{"--runs", "1"}, "", 1, 1, [](const Options& o) { return !o.WantsStatistics(); }},
+      {{"--runs", "1000"}, "", 1, 1000},
+      {{"--runs", "1001"}, "--runs takes a whole number from 1 to 1000, not \"1001\""},
+      {{"--runs", "0"}, "--runs takes a whole number from 1 to 1000, not \"0\""},
+      {{"--runs", "x"}, "not \"x\""},
+      {{"--runs", "-1"}, "not \"-1\""},
+      {{"--runs", "2.5"}, "not \"2.5\""},
+      {{"--runs="}, "not \"\""},
+      {{"--runs"}, "--runs needs a number"},
+      {{"--runs", "--help"}, "--runs needs a number"},
+      {{"-g", "--export-json", "a.json", "--export-csv", "b.csv", "--export-markdown", "c.md",
+        "--chart", "d.svg", "--compare", "e.json"},
+       "", 0, 1,
+       [](const Options& o) {
+         return o.export_json == "a.json" && o.export_csv == "b.csv" &&
+                o.export_markdown == "c.md" && o.chart == "d.svg" && o.compare == "e.json" &&
+                o.WantsStatistics();
+       }},
+      {{"--export-csv=/tmp/a b.csv"}, "", 1, 1,
+       [](const Options& o) { return o.export_csv == "/tmp/a b.csv" && o.WantsStatistics(); }},
+      {{"--chart", "times.png"}, "--chart writes an SVG picture: its FILE must end in .svg"},
+      {{"--export-json", "same", "--export-markdown", "same"}, "two outputs would both go to \"same\""},
+      {{"--export-json"}, "--export-json needs a FILE"},
+      {{"--export-json", "--runs", "3"}, "--export-json needs a FILE"},
+      {{"--compare="}, "--compare needs a FILE, not an empty name"},
+      {{"--help"}, "", 1, 1, [](const Options& o) { return o.help && !o.version; }},
+      {{"-g", "--version"}, "", 0, 1, [](const Options& o) { return o.version; }},
+      {{"--help=yes"}, "--help takes no value"},
+      {{"--bogus"}, "unknown option \"--bogus\" (see --help)"},
+      {{"--g"}, "unknown option \"--g\""},
+      {{"--RUNS", "3"}, "unknown option \"--RUNS\""},
+      {{"-g", "--", "--bogus"}, "", 0},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions parsed = ParseOptions(c.args);
+    if (!c.error.empty()) {
+      EXPECT_NE(parsed.error.find(c.error), std::string::npos)
+          << Joined(c.args) << " gave \"" << parsed.error << "\"";
+      continue;
+    }
+    EXPECT_EQ(parsed.error, "") << Joined(c.args);
+    EXPECT_EQ(parsed.options.show_plots, c.show_plots) << Joined(c.args);
+    EXPECT_EQ(parsed.options.runs, c.runs) << Joined(c.args);
+    EXPECT_TRUE(c.also(parsed.options)) << Joined(c.args);
+  }
+}
+
+}  // namespace
+}  // namespace sortbench
