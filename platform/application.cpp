@@ -241,7 +241,10 @@ void Application::ServeUntilDone() {
     lock.lock();
     window_answer_ = window_ ? std::string() : reason;
     changed_.notify_all();
-    if (window_) break;
+    if (window_) {
+      LetTerminalStopsThrough();  // Ctrl-Z in the console stops a window's run as usual
+      break;
+    }
   }
   lock.unlock();
   ServeWindow();
@@ -345,7 +348,10 @@ void Application::CarryOnWithoutScreen(const std::string& reason) {
   std::fflush(stderr);
   SetLineEcho(true, name_);
   console_ = TerminalKeys::Start();
-  if (!console_) SetNoKeyboard(true);
+  if (!console_) {
+    SetNoKeyboard(true);
+    LetTerminalStopsThrough();  // nothing to put back: Ctrl-Z stops the run as usual
+  }
 }
 
 // A standard descriptor that came closed would be handed to the next file
@@ -378,6 +384,8 @@ bool PressesKey(const SDL_Event& event) {
 
 int RunApplication(int argc, char** argv, const Program& program) {
   HoldClosedStandardDescriptors();
+  // Before any thread starts: they all inherit it (see TerminalStopsHeld).
+  const TerminalStopsHeld terminal_stops;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   Application application(ProgramName(argc > 0 ? argv[0] : ""));
   g_application.store(&application);
