@@ -29,8 +29,10 @@ termios g_key_mode{};    // one unseen byte at a time
 // The wake-up pipe of the key reader, which SIGCONT's handler writes to, and
 // what it says: the process has gone on after a stop, and the reader is to
 // apply the key mode again if the process is in the foreground.
-volatile std::sig_atomic_t g_wake_fd = -1;
-volatile std::sig_atomic_t g_continued = 0;
+// Lock-free atomics, as a handler may use them, and as the threads share them.
+std::atomic<int> g_wake_fd{-1};
+std::atomic<bool> g_continued{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 // What the handlers and the key reader may do with the terminal: while the
 // keys are taken, put the terminal back at a stop and the key mode again when
@@ -38,8 +40,9 @@ volatile std::sig_atomic_t g_continued = 0;
 // the terminal back. Only the key reader applies the key mode (but at the
 // start): a handler on another thread could apply it just after the reader
 // put the terminal back for a stop.
-enum : std::sig_atomic_t { TERMINAL_UNTOUCHED, TAKING_KEYS, GIVING_BACK };
-volatile std::sig_atomic_t g_terminal = TERMINAL_UNTOUCHED;
+enum TerminalUse { TERMINAL_UNTOUCHED, TAKING_KEYS, GIVING_BACK };
+std::atomic<TerminalUse> g_terminal{TERMINAL_UNTOUCHED};
+static_assert(std::atomic<TerminalUse>::is_always_lock_free);
 
 // Every signal whose default action ends the process: the terminal is put
 // back first, and then the signal ends it as it would have without us.
@@ -73,7 +76,8 @@ bool SameMode(const termios& a, const termios& b) {
 // The three below are async-signal-safe. Their callers block SIGTTOU (a
 // handler's mask does, and the key reader takes no signals), so that a move
 // to the background just after the check cannot stop the process in the
-// middle of the change.
+// middle of the change. ApplyKeyMode runs on the key reader's thread, and
+// once when the keys are taken.
 void ApplyKeyMode() {
   const int saved_errno = errno;
   if (g_terminal == TAKING_KEYS && MayChangeMode()) tcsetattr(STDIN_FILENO, TCSANOW, &g_key_mode);
@@ -151,16 +155,16 @@ extern "C" void RestoreTerminalAndStop(int signal_number) {
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   const struct sigaction again = StopAction();
   sigaction(signal_number, &again, nullptr);
-  g_continued = 1;
+  g_continued.store(true);
   WakeReader();
   errno = saved_errno;
 }
 
 // Also after a stop that no handler saw (SIGSTOP), the shell may have put
-// its own mode in place. In the background the key reader watches for the
-// return to the foreground.
-extern "C" void ApplyKeyModeAgain(int /*signal_number*/) {
-  g_continued = 1;
+// its own mode in place: the key reader applies the key mode again, or, in
+// the background, watches for the return to the foreground.
+extern "C" void SayContinued(int /*signal_number*/) {
+  g_continued.store(true);
   WakeReader();
 }
 
@@ -195,7 +199,7 @@ std::vector<Replaced> InstallHandlers() {
     InstallUnlessTaken(signal_number, stopping, replaced);
   }
   struct sigaction continuing {};
-  continuing.sa_handler = ApplyKeyModeAgain;
+  continuing.sa_handler = SayContinued;
   continuing.sa_flags = SA_RESTART;
   sigfillset(&continuing.sa_mask);
   InstallUnlessTaken(SIGCONT, continuing, replaced);
@@ -300,8 +304,7 @@ class ConsoleKeys final : public TerminalKeys {
     bool foreground = true;  // Start() took the keys as the terminal's owner
     for (;;) {
       if (stopping_.load()) return;
-      const bool continued = g_continued != 0;
-      g_continued = 0;
+      const bool continued = g_continued.exchange(false);
       const bool owner = MayChangeMode();
       // Back in the foreground, also with no SIGCONT: a shell's `fg` of a job
       // that runs in the background only hands it the terminal.
@@ -342,7 +345,7 @@ class ConsoleKeys final : public TerminalKeys {
     const sigset_t stop = OnlyTheTerminalStop();
     pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-    g_continued = 1;
+    g_continued.store(true);
   }
 
   void DrainWakes() const {
