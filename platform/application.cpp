@@ -24,12 +24,14 @@
 #include "platform/frame_exchange.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/pause.hpp"
+#include "platform/renderer_choice.hpp"
 #include "platform/run_events.hpp"
 #include "platform/screen.hpp"
 #include "platform/terminal_keys.hpp"
 #include "platform/text.hpp"
 #include "platform/window.hpp"
 #include "platform/window_events.hpp"
+#include "platform/x_display.hpp"
 
 namespace platform {
 namespace {
@@ -80,6 +82,12 @@ bool ShowsNothing(std::string_view driver) {
                    driver) != std::end(DRIVERS_THAT_SHOW_NOTHING);
 }
 
+bool IsWayland(std::string_view driver) {
+  constexpr std::string_view WAYLAND = "wayland";
+  return driver.size() == WAYLAND.size() &&
+         SDL_strncasecmp(driver.data(), WAYLAND.data(), WAYLAND.size()) == 0;
+}
+
 // SDL's drivers in its own order of preference, less those that never show a
 // window, which SDL would otherwise fall back to without a word.
 std::string DriversThatCanShow() {
@@ -87,11 +95,53 @@ std::string DriversThatCanShow() {
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const std::string name = SDL_GetVideoDriver(i);
     if (ShowsNothing(name)) continue;
-    if (name == "wayland" && !WaylandReachable()) continue;
+    if (IsWayland(name) && !WaylandReachable()) continue;
     if (!drivers.empty()) drivers += ',';
     drivers += name;
   }
   return drivers;
+}
+
+// The drivers that SDL_VIDEODRIVER lists, less Wayland's where it could not
+// connect (its library would complain on stderr).
+std::string ChosenDriversThatCanConnect(std::string_view chosen) {
+  std::string drivers;
+  while (!chosen.empty()) {
+    const std::size_t comma = chosen.find(',');
+    const std::string_view name = chosen.substr(0, comma);
+    chosen = comma == std::string_view::npos ? std::string_view() : chosen.substr(comma + 1);
+    if (name.empty() || (IsWayland(name) && !WaylandReachable())) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  return drivers;
+}
+
+// Without a graphics card, GL is drawn by the processor, on threads and in an
+// address space that a limited process may not have (see renderer_choice.hpp);
+// then the window is drawn without GL. A renderer that the user chose
+// (SDL_RENDER_DRIVER) still wins.
+void ChooseRendererForTheRoom() {
+  const int driver_threads =
+      GlDriverThreads(SDL_getenv("LP_NUM_THREADS"), sysconf(_SC_NPROCESSORS_ONLN));
+  if (GlFits(LookAtRoom(driver_threads + 1), driver_threads)) return;
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // Or SDL would back the window's surface with a GL texture after all.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// Why a display that is there cannot show the window, from SDL's reason. SDL
+// draws on no display of fewer than 15 bits per pixel (8 bits: a palette of
+// its own), and its reason does not say so.
+std::string WhatTheDisplayLacks(const std::string& reason) {
+  constexpr int FEWEST_BITS_DRAWN = 15;
+  const std::string said = reason.empty() ? "the window could not be opened" : reason;
+  const int depth = DisplayDepth();
+  if (depth > 0 && depth < FEWEST_BITS_DRAWN) {
+    return std::to_string(depth) + "-bit pixels, where SDL needs " +
+           std::to_string(FEWEST_BITS_DRAWN) + " bits or more: " + said;
+  }
+  return said;
 }
 
 // SDL's video, up for as long as the object lives. When there is no real
@@ -99,17 +149,28 @@ std::string DriversThatCanShow() {
 // no display too.
 class Video {
  public:
-  Video() {
+  // Before the program starts threads of its own.
+  explicit Video(std::string_view program_name) {
     // Ctrl-C and SIGTERM should end the program at once, not become a
     // request to close the window, which only counts as a key.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // An SDL_VIDEODRIVER in the environment still wins over this hint.
-    const std::string drivers = DriversThatCanShow();
-    if (drivers.empty()) {
-      absent_reason_ = "no video driver";
-      return;
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && *chosen != '\0') {
+      const std::string drivers = ChosenDriversThatCanConnect(chosen);
+      if (drivers.empty()) {
+        absent_reason_ = "no Wayland display";
+        return;
+      }
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    } else {
+      const std::string drivers = DriversThatCanShow();
+      if (drivers.empty()) {
+        absent_reason_ = "no video driver";
+        return;
+      }
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    ChooseRendererForTheRoom();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       absent_reason_ = SDL_GetError();
       return;
@@ -120,6 +181,7 @@ class Video {
       SDL_Quit();
       return;
     }
+    EndWithOneLineWhenTheDisplayIsLost(program_name);
     up_ = true;
   }
   ~Video() {
@@ -154,8 +216,8 @@ class Application {
   // Program's thread.
   void Wake();
   void EndProgram();
-  bool AskForWindow(std::string& reason);
-  void CarryOnWithoutScreen(const std::string& reason);
+  bool AskForWindow(std::string& notice);
+  void CarryOnWithoutScreen(const std::string& notice);
 
   const std::string name_;
   std::optional<Video> video_;
@@ -168,7 +230,7 @@ class Application {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool window_requested_ = false;
-  std::optional<std::string> window_answer_;  // empty text: the window is open
+  std::optional<std::string> window_answer_;  // why there is no window; empty: it is open
   std::atomic<bool> done_{false};
 
   // Program's thread.
@@ -178,7 +240,7 @@ class Application {
 std::atomic<Application*> g_application{nullptr};
 
 int Application::Run(const Program& program, const std::vector<std::string>& args) {
-  video_.emplace();
+  video_.emplace(name_);
   if (video_->Up()) {
     const Uint32 registered = SDL_RegisterEvents(1);
     if (registered != static_cast<Uint32>(-1)) wake_event_ = registered;
@@ -231,17 +293,21 @@ void Application::ServeUntilDone() {
     if (done_.load()) return;
     window_requested_ = false;
     lock.unlock();
-    std::string reason;
+    std::string notice;
     if (!video_->Up()) {
-      reason = video_->AbsentReason();
+      notice = "no display available (" + video_->AbsentReason() + ")";
     } else {
+      std::string reason;
       window_ = Window::Open(name_, reason);
+      if (!window_) notice = "cannot open a window on the display (" + WhatTheDisplayLacks(reason) + ")";
     }
-    if (!window_ && reason.empty()) reason = "the window could not be opened";
     lock.lock();
-    window_answer_ = window_ ? std::string() : reason;
+    window_answer_ = notice;
     changed_.notify_all();
-    if (window_) break;
+    if (window_) {
+      LetTerminalStopsThrough();  // Ctrl-Z in the console stops a window's run as usual
+      break;
+    }
   }
   lock.unlock();
   ServeWindow();
@@ -318,34 +384,36 @@ bool Application::OpenScreen() {
   ClearScreen();
   LocateText(1, 1);
   if (!screen_shown_) {
-    std::string reason;
-    screen_shown_ = AskForWindow(reason);
+    std::string notice;
+    screen_shown_ = AskForWindow(notice);
     if (*screen_shown_) {
       AttachListener(&exchange_);
     } else {
-      CarryOnWithoutScreen(reason);
+      CarryOnWithoutScreen(notice);
     }
   }
   PublishFrame();
   return *screen_shown_;
 }
 
-bool Application::AskForWindow(std::string& reason) {
+bool Application::AskForWindow(std::string& notice) {
   std::unique_lock lock(mutex_);
   window_requested_ = true;
   changed_.notify_all();
   changed_.wait(lock, [this] { return window_answer_.has_value(); });
-  reason = *window_answer_;
-  return reason.empty();
+  notice = *window_answer_;
+  return notice.empty();
 }
 
-void Application::CarryOnWithoutScreen(const std::string& reason) {
-  std::fprintf(stderr, "%s: no display available (%s); showing text on standard output\n",
-               name_.c_str(), reason.c_str());
+void Application::CarryOnWithoutScreen(const std::string& notice) {
+  std::fprintf(stderr, "%s: %s; showing text on standard output\n", name_.c_str(), notice.c_str());
   std::fflush(stderr);
   SetLineEcho(true, name_);
   console_ = TerminalKeys::Start();
-  if (!console_) SetNoKeyboard(true);
+  if (!console_) {
+    SetNoKeyboard(true);
+    LetTerminalStopsThrough();  // nothing to put back: Ctrl-Z stops the run as usual
+  }
 }
 
 // A standard descriptor that came closed would be handed to the next file
@@ -378,6 +446,8 @@ bool PressesKey(const SDL_Event& event) {
 
 int RunApplication(int argc, char** argv, const Program& program) {
   HoldClosedStandardDescriptors();
+  // Before any thread starts: they all inherit it (see TerminalStopsHeld).
+  const TerminalStopsHeld terminal_stops;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   Application application(ProgramName(argc > 0 ? argv[0] : ""));
   g_application.store(&application);

@@ -39,8 +39,9 @@ constexpr PackedPalette PACKED_COLOURS = MakePackedColours();
 
 }  // namespace
 
-FrameExchange::FrameExchange(std::function<void()> wake) : wake_(std::move(wake)) {
-  shared_.fill(COLOUR_BLACK);
+FrameExchange::FrameExchange(std::function<void()> wake)
+    : wake_(std::move(wake)), shared_(std::make_unique<ScreenBuffer>()) {
+  shared_->fill(COLOUR_BLACK);
 }
 
 void FrameExchange::ScreenPublished(const ColourIndex* screen, const DirtyRect& changed) {
@@ -48,7 +49,7 @@ void FrameExchange::ScreenPublished(const ColourIndex* screen, const DirtyRect& 
   if (rect.Empty()) return;
   {
     const std::lock_guard lock(mutex_);
-    CopyRect(screen, shared_.data(), rect);
+    CopyRect(screen, shared_->data(), rect);
     pending_ = Union(pending_, rect);
     generation_.fetch_add(1);
   }
@@ -62,7 +63,7 @@ DirtyRect FrameExchange::TakeLatest(std::uint64_t& seen, ScreenBuffer& frame) {
   if (generation_.load() == seen) return {};
   const std::lock_guard lock(mutex_);
   const DirtyRect rect = std::exchange(pending_, DirtyRect{});
-  CopyRect(shared_.data(), frame.data(), rect);
+  CopyRect(shared_->data(), frame.data(), rect);
   seen = generation_.load(std::memory_order_relaxed);
   return rect;
 }

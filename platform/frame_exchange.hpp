@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "platform/run_listener.hpp"
@@ -48,7 +49,9 @@ class FrameExchange final : public RunListener {
  private:
   const std::function<void()> wake_;
   std::mutex mutex_;
-  ScreenBuffer shared_;
+  // On the heap: an exchange may live on a thread's stack, which may be small
+  // (ulimit -s), and a whole screen is 300 KiB.
+  const std::unique_ptr<ScreenBuffer> shared_;
   DirtyRect pending_;  // changed since the last take
   // Sequentially consistent, both: the window's thread writes wake_wanted_
   // and then reads generation_, the program's thread the other way round,

@@ -14,8 +14,9 @@ void Pause(std::int32_t ms);
 
 namespace platform {
 
-// Set when there is neither a window nor a terminal to read keys from: a wait
-// for a key then ends at once instead of never.
+// Set when there is neither a window nor a terminal to read keys from, or
+// when the terminal's keyboard has gone (it hung up): a wait for a key then
+// ends at once instead of never. Any thread may set it.
 void SetNoKeyboard(bool no_keyboard);
 
 }  // namespace platform

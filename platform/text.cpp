@@ -58,8 +58,10 @@ void WriteEchoed(std::string& text) {
   text.push_back('\n');
   if (g_echo_error == 0) {
     errno = 0;
+    // On a terminal the stream writes the line itself, at its line end, and a
+    // failed write then shows only in the stream's error flag.
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        std::fflush(stdout) != 0) {
+        std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
       g_echo_error = errno != 0 ? errno : EIO;
       // Said at once: with a keyboard, the final wait still follows.
       if (!g_program_name.empty()) {

@@ -44,6 +44,9 @@ struct EntryObservation {
   std::set<std::string> status_while_timed;  // at the timed phase's clock readings
   std::set<std::string> status_while_shown;  // at the show run's sleeps
   std::vector<Pixel> before_timing;  // the square at the timed phase's first reading
+  std::vector<Pixel> red_before_timing;
+  std::vector<Pixel> array_before_timing;  // the points of the array then, in the square's order
+  bool sorted_before_timing = false;
   std::vector<Pixel> marked;         // light-green pixels during the end-state pause
   std::vector<Pixel> lit;            // every lit pixel of the square then
   std::vector<Pixel> red_when_marked;
@@ -94,6 +97,21 @@ std::string StatusWords() {
   return found->second;
 }
 
+// Where the array's points stand, in the order in which LitPixels lists them.
+std::vector<Pixel> ArrayPoints() {
+  std::vector<Pixel> points;
+  for (std::int32_t i = 1; i <= ELEMENT_COUNT; ++i) points.push_back({i, SortData[i]});
+  std::ranges::sort(points, {}, [](const Pixel p) { return std::pair(p.y, p.x); });
+  return points;
+}
+
+bool ArraySorted() {
+  for (std::int32_t i = 2; i <= ELEMENT_COUNT; ++i) {
+    if (SortData[i - 1] > SortData[i]) return false;
+  }
+  return true;
+}
+
 bool EveryElementPictured() {
   for (std::int32_t i = 1; i <= ELEMENT_COUNT; ++i) {
     if (platform::PixelAt(i, SortData[i]) == platform::COLOUR_BLACK) return false;
@@ -132,7 +150,12 @@ RunObservation RunBenchmark(const std::vector<std::string>& args, bool key_durin
     EntryObservation& entry = run.entries[static_cast<std::size_t>(CurrentEntry())];
     if (!window.ShowsTheScreen()) ++entry.stale_window;
     entry.status_while_timed.insert(StatusWords());
-    if (++entry.readings == 1) entry.before_timing = LitPixels(0, 0, ELEMENT_COUNT, ELEMENT_COUNT);
+    if (++entry.readings == 1) {
+      entry.before_timing = LitPixels(0, 0, ELEMENT_COUNT, ELEMENT_COUNT);
+      entry.red_before_timing = PixelsOfColour(platform::COLOUR_LIGHT_RED);
+      entry.array_before_timing = ArrayPoints();
+      entry.sorted_before_timing = ArraySorted();
+    }
   };
   clock.before_sleep = [&](std::int64_t, std::int32_t ms) {
     if (platform::CursorPosition() == AFTER_CLOSING_WORD) in_final_wait = true;
@@ -255,6 +278,16 @@ TEST_F(WholeRunTest, WithPlotsShowsEveryRoutineAtWork) {
         << EntryNumber(shown.entry).label << ": a pause showed an older picture";
   }
   ExpectStatusWordsInEveryEntry(run, /*with_plots=*/true);
+
+  // The first picture of each entry, which stands through its timed phase,
+  // is the freshly shuffled array: a cloud, not the filled array's diagonal.
+  for (int k = 1; k <= ENTRY_COUNT; ++k) {
+    const EntryObservation& entry = run.Entry(k);
+    EXPECT_FALSE(entry.sorted_before_timing) << EntryNumber(k).label;
+    EXPECT_EQ(entry.before_timing, entry.array_before_timing)
+        << EntryNumber(k).label << ": the square does not show the array that is timed";
+    EXPECT_EQ(entry.red_before_timing, entry.before_timing) << EntryNumber(k).label;
+  }
 
   // Every routine leaves the array sorted: its end state marks the diagonal,
   // over a last progress plot that showed the same points.

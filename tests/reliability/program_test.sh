@@ -20,19 +20,30 @@
 #   program_test.sh signals SORTBENCH PTY_RUNNER
 #     On a pseudo-terminal: SIGTERM, Ctrl-C and every other signal that ends
 #     a process end a run by that signal, and the terminal is left as it was
-#     found; signals ignored at start stay ignored; Ctrl-Z, bg and fg; a start
-#     in the background; a reader of standard output that goes away.
+#     found; signals ignored at start stay ignored; Ctrl-Z, bg and fg, and a
+#     flood of stops and continues; a start in the background or in a session
+#     of its own; output to a pager or a reader that goes away; another
+#     program's mode; type-ahead; a terminal that hangs up.
 #   program_test.sh write-errors SORTBENCH
 #     Standard output full or closed: one line on stderr and a failed run;
 #     standard error closed: the run still ends normally.
 #   program_test.sh video-drivers SORTBENCH
-#     SDL_VIDEODRIVER names a driver that never shows a window: the same run
-#     as with no display.
+#     SDL_VIDEODRIVER names a driver that never shows a window, or Wayland
+#     with no Wayland display: the same run as with no display.
 #   program_test.sh no-thread SORTBENCH
 #     The program's thread cannot be started: one line on stderr, status 1.
 #   program_test.sh no-gl SORTBENCH OUTPUT_DIR
 #     Under Xvfb with no GL driver to load: the window still opens, and a key
 #     ends the run with status 0; also with standard error closed.
+#   program_test.sh process-limit SORTBENCH CLOSING_PICTURE OUTPUT_DIR
+#   program_test.sh address-space PLAIN_SORTBENCH CLOSING_PICTURE OUTPUT_DIR
+#   program_test.sh small-stack SORTBENCH CLOSING_PICTURE OUTPUT_DIR
+#     Under Xvfb, a process limit of 2 and 3 (as a user without privileges),
+#     an address-space limit of 120 to 550 MiB (a build without sanitizers),
+#     a stack of 256 KiB (also with no display): the window still draws.
+#   program_test.sh display-faults SORTBENCH OUTPUT_DIR
+#     A display of 8-bit pixels: a notice that says what it lacks. The
+#     display lost during the run: one line that says so, and status 1.
 #   program_test.sh close-once CLOSE_EVENTS CLOSE_HELPER OUTPUT_DIR
 #     Under Xvfb: one close request is one key press.
 #   program_test.sh memcheck-build SOURCE_DIR BUILD_DIR
@@ -84,9 +95,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 # Scratch files, the Xvfb server and the program under test go when the
 # script does, however it ends.
 scratch=$(mktemp -d)
-xvfb_pid="" program_pid=""
+xvfb_pid="" program_pid="" lane_pids=()
 cleanup() {
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
+  [ ${#lane_pids[@]} -gt 0 ] && { kill -TERM "${lane_pids[@]}" 2>/dev/null || true; }
   [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$scratch"
@@ -198,6 +210,12 @@ start_xvfb() {
   export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
   # And the thread checker leaves out Mesa's own threads (see tsan.supp).
   export TSAN_OPTIONS="suppressions=$here/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+}
+
+stop_xvfb() {
+  kill -TERM "$xvfb_pid"
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
 }
 
 # find_window PID: prints the id of the program's visible window.
@@ -393,17 +411,39 @@ window_g() {
 }
 
 # Every signal whose default action ends a process, but those that the
-# address sanitizer takes for its own reports (SEGV, BUS, FPE) and those that
-# only a fault raises.
-ending_signals=(HUP INT QUIT TERM PIPE USR1 USR2 ALRM XCPU XFSZ VTALRM PROF IO PWR SYS RTMIN RTMAX)
+# address sanitizer takes for its own reports (SEGV, BUS, FPE). ABRT is what
+# abort() and std::terminate raise.
+ending_signals=(HUP INT QUIT ILL TRAP ABRT TERM PIPE USR1 USR2 ALRM STKFLT XCPU XFSZ VTALRM PROF IO
+  PWR SYS RTMIN RTMAX)
+# Each case on a terminal of its own, three at a time: most of them spend
+# their time waiting on the program. Each wait of a case has its own deadline
+# (see pty_run.py), so a case that hangs fails by itself, naming what it
+# waited for; the timeout here is only the last resort.
+PTY_LANES=3
 signals() {
   local program=$1 runner=$2 what
-  local cases=(TERM INT KEY PIPE CLOSED_OUTPUT IGNORED STOP SIGSTOP BACKGROUND)
+  local cases=(TERM INT STOP STOP_FLOOD KEY PIPE CLOSED_OUTPUT IGNORED SIGSTOP BACKGROUND SETSID PAGER
+    MODE_CHANGED TYPE_AHEAD HANGUP HANGUP_AT_END)
   for what in "${ending_signals[@]}"; do cases+=("SIGNAL:$what"); done
+  declare -A lane=()
   for what in "${cases[@]}"; do
-    "${no_display_env[@]}" timeout 900 python3 "$runner" "$program" "$what" ||
-      fail "pseudo-terminal run: $what"
+    while [ "$(jobs -rp | wc -l)" -ge "$PTY_LANES" ]; do sleep 0.05; done
+    "${no_display_env[@]}" timeout 400 python3 "$runner" "$program" "$what" \
+      >"$scratch/pty-$what.log" 2>&1 &
+    lane[$what]=$!
+    lane_pids+=($!)
   done
+  local failed=() status
+  for what in "${cases[@]}"; do
+    status=0
+    wait "${lane[$what]}" || status=$?
+    cat "$scratch/pty-$what.log"
+    if [ "$status" -ne 0 ]; then
+      [ "$status" -eq 124 ] && echo "FAIL: $what: still running after 400 s" >&2
+      failed+=("$what")
+    fi
+  done
+  [ ${#failed[@]} -eq 0 ] || fail "pseudo-terminal runs: ${failed[*]}"
 }
 
 # write_case NAME: runs "-g" with no display and standard output as the case
@@ -448,6 +488,14 @@ write_errors() {
 
 video_drivers() {
   local program=$1 driver out=$scratch/out err=$scratch/err status
+  # Wayland named with nowhere to look for a Wayland display: its library
+  # would add a line of its own to the notice.
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_RUNTIME_DIR SDL_VIDEODRIVER=wayland \
+    timeout 300 "$program" -g </dev/null >"$out" 2>"$err" || status=$?
+  check_text_run "SDL_VIDEODRIVER=wayland" "$out" "$err" "$status"
+  grep -qF "(no Wayland display)" "$err" || { cat "$err" >&2; fail "wayland: the reason should say so"; }
+  echo "video driver wayland without a Wayland display: ok"
   for driver in evdev dummy offscreen; do
     status=0
     env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET SDL_VIDEODRIVER=$driver \
@@ -504,6 +552,123 @@ no_gl() {
   echo "no GL, stderr closed: ok"
 }
 
+# shows_first_label NAME OUTPUT_DIR COMMAND...: COMMAND, a "-g" run with
+# whatever limits it is under, opens its window and draws the first label in
+# its cells, which a window that hangs or crashes does not; SIGTERM then ends
+# it. Nothing may go to stderr. OUTPUT_DIR holds closing.png.
+shows_first_label() {
+  local name=$1 output=$2
+  shift 2
+  local out=$output/$name.out err=$output/$name.err picture=$output/$name.png id
+  "$@" </dev/null >"$out" 2>"$err" &
+  program_pid=$!
+  id=$(find_window "$program_pid") || { cat "$err" >&2; fail "$name: no window"; }
+  first_label_shown() { shot "$id" "$picture" && same_area "$picture" "$output/closing.png" 176x16+464+0; }
+  wait_for 120 first_label_shown ||
+    { cat "$err" >&2; fail "$name: the window never showed the first label ($picture)"; }
+  kill -TERM "$program_pid"
+  wait_exit "$program_pid" 60
+  program_pid=""
+  [ "$exit_status" -eq 143 ] || { cat "$err" >&2; fail "$name: SIGTERM gave status $exit_status"; }
+  [ ! -s "$err" ] || { cat "$err" >&2; fail "$name: wrote to stderr"; }
+  echo "$name: ok"
+}
+
+# Under a process limit of 2 or 3 the GL driver cannot start its threads;
+# the window is then drawn without it. The limit binds only a user without
+# privileges: the run is made as a user id that owns no other process, from
+# a copy of the program that it may read.
+process_limit() {
+  local program=$1 picture_helper=$2 output=$3
+  if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
+    echo "process limit: skipped, it needs root and setpriv to run the program as another user"
+    exit 77
+  fi
+  rm -rf "$output"
+  mkdir -p "$output"
+  start_xvfb "$output"
+  closing_picture "$picture_helper" "$output"
+  local copy=$scratch/bin uid=$((61000 + $$ % 3000))
+  while [ -n "$(ps -o pid= -u "$uid" 2>/dev/null)" ]; do uid=$((uid + 1)); done
+  mkdir -p "$copy"
+  cp "$program" "$copy/sortbench"
+  chmod 755 "$scratch" "$copy" "$copy/sortbench"
+  local limit
+  for limit in 2 3; do
+    shows_first_label "process limit $limit" "$output" bash -c \
+      'ulimit -u "$1" && exec setpriv --reuid="$2" --regid="$2" --clear-groups "$3" -g' \
+      - "$limit" "$uid" "$copy/sortbench"
+  done
+}
+
+# Under an address-space limit of some hundred MiB the GL driver fails to
+# load, or crashes while the renderer is made; the window is then drawn
+# without it. A build without sanitizers, which reserve far more.
+address_space() {
+  local program=$1 picture_helper=$2 output=$3 limit
+  rm -rf "$output"
+  mkdir -p "$output"
+  start_xvfb "$output"
+  closing_picture "$picture_helper" "$output"
+  for limit in 120 250 400 550; do
+    shows_first_label "address space of $limit MiB" "$output" bash -c \
+      'ulimit -v "$1" && exec "$2" -g' - $((limit * 1024)) "$program"
+  done
+}
+
+# A stack of 256 KiB, under which ls, bash and python3 run.
+small_stack() {
+  local program=$1 picture_helper=$2 output=$3 out=$scratch/out err=$scratch/err status=0
+  (
+    ulimit -s 256
+    exec "${no_display_env[@]}" timeout 300 "$program" -g </dev/null >"$out" 2>"$err"
+  ) || status=$?
+  check_text_run "stack of 256 KiB" "$out" "$err" "$status"
+  echo "stack of 256 KiB without a display: ok"
+  rm -rf "$output"
+  mkdir -p "$output"
+  start_xvfb "$output"
+  closing_picture "$picture_helper" "$output"
+  shows_first_label "stack of 256 KiB in a window" "$output" bash -c 'ulimit -s 256 && exec "$1" -g' \
+    - "$program"
+}
+
+# A display of 8-bit pixels, on which no window can be drawn: the notice says
+# what it lacks. A display that goes away during the run: one line naming the
+# program, and status 1.
+display_faults() {
+  local program=$1 output=$2 out=$scratch/out err=$scratch/err status=0
+  rm -rf "$output"
+  mkdir -p "$output"
+  timeout 600 Xvfb -displayfd 3 -screen 0 640x480x8 -nolisten tcp -noreset \
+    3>"$output/display8" >"$output/xvfb8.log" 2>&1 &
+  xvfb_pid=$!
+  wait_for 30 grep -q '[0-9]' "$output/display8" || { cat "$output/xvfb8.log" >&2; fail "8-bit Xvfb did not start"; }
+  # See lsan.supp: the one leak there is the system's D-Bus library's.
+  env -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u SDL_VIDEODRIVER DISPLAY=":$(tr -dc 0-9 <"$output/display8")" \
+    LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0" \
+    timeout 300 "$program" -g </dev/null >"$out" 2>"$err" || status=$?
+  stop_xvfb
+  [ "$status" -eq 0 ] && [ "$(wc -l <"$out")" -eq 26 ] || { cat "$err" >&2; fail "8-bit display: status $status"; }
+  [ "$(wc -l <"$err")" -eq 1 ] &&
+    grep -q '^sortbench: cannot open a window on the display (8-bit pixels, where SDL needs 15 bits or more: .*); showing text on standard output$' "$err" ||
+    { cat "$err" >&2; fail "8-bit display: the notice should say what the display lacks, in one line"; }
+  echo "8-bit display: ok"
+
+  start_xvfb "$output"
+  local id
+  "$program" -g </dev/null >"$out" 2>"$err" &
+  program_pid=$!
+  id=$(find_window "$program_pid") || { cat "$err" >&2; fail "lost display: no window"; }
+  stop_xvfb
+  wait_exit "$program_pid" 60
+  program_pid=""
+  [ "$exit_status" -eq 1 ] || { cat "$err" >&2; fail "lost display: status $exit_status, not 1"; }
+  [ "$(cat "$err")" = "sortbench: lost the display $DISPLAY" ] ||
+    { cat "$err" >&2; fail "lost display: stderr should hold one line that says so"; }
+  echo "lost display: ok"
+}
+
 close_once() {
   local probe=$1 helper=$2 output=$3
   rm -rf "$output"
@@ -548,8 +713,12 @@ case "$mode" in
   video-drivers) video_drivers "$@" ;;
   no-thread) no_thread "$@" ;;
   no-gl) no_gl "$@" ;;
+  process-limit) process_limit "$@" ;;
+  address-space) address_space "$@" ;;
+  small-stack) small_stack "$@" ;;
+  display-faults) display_faults "$@" ;;
   close-once) close_once "$@" ;;
   memcheck-build) memcheck_build "$@" ;;
   memcheck) memcheck "$@" ;;
-  *) fail "usage: program_test.sh arguments|plot-decision|no-server|flood|window-end|window-g|signals|write-errors|video-drivers|no-thread|no-gl|close-once|memcheck-build|memcheck ..." ;;
+  *) fail "usage: program_test.sh arguments|plot-decision|no-server|flood|window-end|window-g|signals|write-errors|video-drivers|no-thread|no-gl|process-limit|address-space|small-stack|display-faults|close-once|memcheck-build|memcheck ..." ;;
 esac
