@@ -112,14 +112,17 @@ EOF_FIELDS
     file -b "$program" | grep -q 'ELF.*, stripped' || fail "$program is not a stripped ELF file"
   done
 
-  # Each icon: its size, the window's black, light red and light green, and
-  # nothing else.
+  # Each icon: its size, a clear corner, and the window's black, light red and
+  # light green inside a light-grey edge, opaque, and nothing else.
   for size in 16 32 48 64 128 256; do
     local icon="$work/root/usr/share/icons/hicolor/${size}x${size}/apps/sortbench.png"
     [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "$icon is not ${size}x${size}"
     local colours
-    colours=$(convert "$icon" -unique-colors -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | sort | tr '\n' ' ')
-    [ "$colours" = "#000000 #55FF55 #FF5555 " ] || fail "$icon has the colours $colours"
+    colours=$(convert "$icon" -unique-colors -depth 8 txt:- | grep -o '#[0-9A-F]\{8\}' | sort | tr '\n' ' ')
+    [ "$colours" = "#00000000 #000000FF #55FF55FF #AAAAAAFF #FF5555FF " ] ||
+      fail "$icon has the colours $colours"
+    [ "$(convert "$icon" -depth 8 -format '%[hex:p{0,0}]' info:)" = 00000000 ] ||
+      fail "$icon has no clear margin"
   done
 
   # The licences: the program's and the compiled-in console font's.
