@@ -6,6 +6,7 @@
 #   package_test.sh contents WORK VERSION         file list, fields, permissions, icons
 #   package_test.sh run WORK                      the extracted sortbench -g, no display
 #   package_test.sh lintian WORK                  no errors and no warnings
+#   package_test.sh hardening WORK                hardening-check on every program
 #   package_test.sh desktop WORK                  the desktop entry and what it names
 #   package_test.sh manual WORK VERSION           every program's page, rendered cleanly
 #   package_test.sh setup SCRIPTS_SETUP           its package manager's chatter on stderr
@@ -173,6 +174,25 @@ run_lintian() {
   echo "lintian: ok"
 }
 
+# hardening-check: the stack protector, fortified functions, a position-
+# independent program, read-only relocations and immediate binding. Not
+# control-flow protection: Debian 12's C library start files are not marked
+# for it, so that no program linked there can be, whatever its own flags.
+hardening() {
+  local work=$1 program report
+  deb_of "$work" >/dev/null
+  for program in "$work"/root/usr/bin/*; do
+    report=$(hardening-check --nocfprotection "$program" 2>&1) ||
+      { echo "$report" >&2; fail "hardening-check fails on $program"; }
+    local line
+    for line in 'Position Independent Executable: yes' 'Stack protected: yes' \
+                'Fortify Source functions: yes' 'Read-only relocations: yes' 'Immediate binding: yes'; do
+      grep -qF "$line" <<<"$report" || { echo "$report" >&2; fail "$program: no '$line'"; }
+    done
+  done
+  echo "hardening: ok"
+}
+
 desktop() {
   local work=$1
   deb_of "$work" >/dev/null
@@ -246,8 +266,9 @@ case "$mode" in
   contents) contents "$@" ;;
   run) run "$@" ;;
   lintian) run_lintian "$@" ;;
+  hardening) hardening "$@" ;;
   desktop) desktop "$@" ;;
   manual) manual "$@" ;;
   setup) setup "$@" ;;
-  *) fail "usage: package_test.sh build|contents|run|lintian|desktop|manual|setup ..." ;;
+  *) fail "usage: package_test.sh build|contents|run|lintian|hardening|desktop|manual|setup ..." ;;
 esac
