@@ -305,7 +305,11 @@ reproducible() {
   [ "$status" -eq 0 ] || { tail -n 40 "$work/second.err" >&2; fail "the second build exited $status"; }
   local first second
   first=$(cat "$work/first.path") second=$(cat "$work/second.path")
-  cmp -s "$first" "$second" && { echo "reproducible: ok ($(sha256sum <"$first" | cut -c1-16))"; return 0; }
+  if cmp -s "$first" "$second"; then
+    echo "reproducible: ok ($(sha256sum <"$first" | cut -c1-16))"
+    rm -rf "$work"
+    return 0
+  fi
 
   # Where they differ: the members of the archive, then the files and the
   # listings of the two tar members.
