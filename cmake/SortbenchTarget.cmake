@@ -5,6 +5,8 @@ function(sortbench_target target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
     -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual)
+  target_compile_options(${target} PRIVATE ${SORTBENCH_DEBIAN_COMPILE_FLAGS})
+  target_link_options(${target} PRIVATE ${SORTBENCH_DEBIAN_LINK_FLAGS})
   if(SORTBENCH_CHECKED)
     target_compile_definitions(${target} PUBLIC SORTBENCH_CHECKED=1 _GLIBCXX_ASSERTIONS)
   endif()

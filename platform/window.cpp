@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/frame_exchange.hpp"
+#include "platform/icon.hpp"
 #include "platform/screen.hpp"
 
 namespace platform {
@@ -65,6 +67,18 @@ TextureHandle MakeTexture(SDL_Renderer* renderer) {
   return texture;
 }
 
+// The menu's icon, drawn at the one size that the window manager scales. A
+// window without it is still the window, so a failure is no error.
+void SetIcon(SDL_Window* window) {
+  std::vector<std::uint8_t> pixels = DrawIcon(WINDOW_ICON_SIZE);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      pixels.data(), WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 32, WINDOW_ICON_SIZE * 4,
+      SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);  // takes a copy
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 struct Window::Parts {
@@ -109,6 +123,7 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
     return nullptr;
   }
   SDL_SetRenderDrawColor(parts->renderer.get(), 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SetIcon(parts->window.get());
   SDL_ShowWindow(parts->window.get());
   return std::unique_ptr<Window>(new Window(std::move(parts)));
 }

@@ -3,11 +3,16 @@
 #
 #   package_test.sh build SCRIPTS_PACKAGE WORK    scripts/package into WORK/build,
 #                                                 the .deb extracted into WORK/root
-#   package_test.sh contents WORK VERSION         file list, fields, permissions, icons
+#   package_test.sh contents WORK VERSION SOURCE  file list, fields, permissions, icons,
+#                                                 the copyright file against SOURCE
 #   package_test.sh run WORK                      the extracted sortbench -g, no display
 #   package_test.sh lintian WORK                  no errors and no warnings
+#   package_test.sh hardening WORK                hardening-check on every program
 #   package_test.sh desktop WORK                  the desktop entry and what it names
-#   package_test.sh manual WORK VERSION           every program's page, rendered cleanly
+#   package_test.sh manual WORK VERSION           every program's page, rendered cleanly,
+#                                                 dated as the changelog's latest release
+#   package_test.sh reproducible SOURCE WORK      two fresh clones of SOURCE's HEAD
+#                                                 packaged to the same bytes
 #   package_test.sh setup SCRIPTS_SETUP           its package manager's chatter on stderr
 set -euo pipefail
 
@@ -43,7 +48,7 @@ build() {
 }
 
 contents() {
-  local work=$1 version=$2 deb
+  local work=$1 version=$2 source=$3 deb
   deb=$(deb_of "$work")
   local arch
   arch=$(dpkg --print-architecture)
@@ -91,14 +96,16 @@ EOF_FIELDS
   for size in 16 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/sortbench.png")
   done
-  local recommends
-  recommends=$(field Recommends)
+  # ffmpeg only makes the recorder's MP4 files: suggested, never pulled in.
+  [ -z "$(field Recommends)" ] || fail "Recommends '$(field Recommends)': nothing is needed that much"
+  ! grep -qw ffmpeg <<<"$depends" || fail "Depends '$depends' names ffmpeg"
+  local suggests
+  suggests=$(field Suggests)
   if [ -e "$work/root/usr/bin/sortbench-record" ]; then
     expected+=(usr/bin/sortbench-record usr/share/man/man1/sortbench-record.1.gz)
-    grep -qw ffmpeg <<<"$recommends, $(field Depends)" ||
-      fail "the recorder is packaged, but neither Depends nor Recommends names ffmpeg"
+    [ "$suggests" = ffmpeg ] || fail "the recorder is packaged, but Suggests is '$suggests', not ffmpeg"
   else
-    [ -z "$recommends" ] || fail "Recommends '$recommends' without the recorder"
+    [ -z "$suggests" ] || fail "Suggests '$suggests' without the recorder"
   fi
   local files
   files=$(awk '$1 !~ /^d/ { sub(/^\.\//, "", $NF); print $NF }' "$listing" | sort)
@@ -110,16 +117,21 @@ EOF_FIELDS
   local program
   for program in "$work"/root/usr/bin/*; do
     file -b "$program" | grep -q 'ELF.*, stripped' || fail "$program is not a stripped ELF file"
+    # Nor the compiler's version note, which strip leaves.
+    ! readelf -S --wide "$program" | grep -q ' \.comment ' || fail "$program has a .comment section"
   done
 
-  # Each icon: its size, the window's black, light red and light green, and
-  # nothing else.
+  # Each icon: its size, a clear corner, and the window's black, light red and
+  # light green inside a light-grey edge, opaque, and nothing else.
   for size in 16 32 48 64 128 256; do
     local icon="$work/root/usr/share/icons/hicolor/${size}x${size}/apps/sortbench.png"
     [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "$icon is not ${size}x${size}"
     local colours
-    colours=$(convert "$icon" -unique-colors -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | sort | tr '\n' ' ')
-    [ "$colours" = "#000000 #55FF55 #FF5555 " ] || fail "$icon has the colours $colours"
+    colours=$(convert "$icon" -unique-colors -depth 8 txt:- | grep -o '#[0-9A-F]\{8\}' | sort | tr '\n' ' ')
+    [ "$colours" = "#00000000 #000000FF #55FF55FF #AAAAAAFF #FF5555FF " ] ||
+      fail "$icon has the colours $colours"
+    [ "$(convert "$icon" -depth 8 -format '%[hex:p{0,0}]' info:)" = 00000000 ] ||
+      fail "$icon has no clear margin"
   done
 
   # The licences: the program's and the compiled-in console font's.
@@ -132,6 +144,13 @@ EOF_FIELDS
     grep -qxF "$line" "$copyright" || fail "the copyright file lacks '$line'"
   done
   grep -q 'Lat15-VGA16' "$copyright" || fail "the copyright file does not name the console font"
+  # Its Files: patterns name what is in the source tree.
+  local pattern
+  while read -r pattern; do
+    [ "$pattern" = '*' ] && continue
+    # shellcheck disable=SC2086  # the pattern is a glob
+    compgen -G "$source/$pattern" >/dev/null || fail "the copyright file's Files: $pattern is not in the source"
+  done < <(sed -n 's/^Files: //p' "$copyright" | tr ' ' '\n')
   zcat "$work/root/usr/share/doc/sortbench/changelog.gz" | head -n 1 |
     grep -q "^sortbench ($version) " || fail "the changelog's latest release is not $version"
   echo "package contents: ok"
@@ -170,6 +189,25 @@ run_lintian() {
   echo "lintian: ok"
 }
 
+# hardening-check: the stack protector, fortified functions, a position-
+# independent program, read-only relocations and immediate binding. Not
+# control-flow protection: Debian 12's C library start files are not marked
+# for it, so that no program linked there can be, whatever its own flags.
+hardening() {
+  local work=$1 program report
+  deb_of "$work" >/dev/null
+  for program in "$work"/root/usr/bin/*; do
+    report=$(hardening-check --nocfprotection "$program" 2>&1) ||
+      { echo "$report" >&2; fail "hardening-check fails on $program"; }
+    local line
+    for line in 'Position Independent Executable: yes' 'Stack protected: yes' \
+                'Fortify Source functions: yes' 'Read-only relocations: yes' 'Immediate binding: yes'; do
+      grep -qF "$line" <<<"$report" || { echo "$report" >&2; fail "$program: no '$line'"; }
+    done
+  done
+  echo "hardening: ok"
+}
+
 desktop() {
   local work=$1
   deb_of "$work" >/dev/null
@@ -204,6 +242,13 @@ manual() {
       fail "man could not render $page"
     [ -z "$warnings" ] || fail "man warns on $page: $warnings"
     zcat "$page" | grep -q "^\.TH .*\"sortbench $version\"" || fail "$page does not give version $version"
+    # Dated as the latest release in the changelog, which its first sign-off
+    # line closes.
+    local signed released
+    signed=$(zcat "$work/root/usr/share/doc/sortbench/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)
+    released=$(date -u -d "$signed" +%Y-%m-%d) || fail "the changelog's date '$signed' is no date"
+    [ "$(zcat "$page" | sed -n 's/^\.TH [^ ]* [^ ]* "\([^"]*\)".*/\1/p')" = "$released" ] ||
+      fail "$page is dated '$(zcat "$page" | sed -n 's/^\.TH //p')', not the release's $released"
   done
   # The sections that the page of sortbench itself must hold.
   local rendered
@@ -236,6 +281,54 @@ setup() {
   echo "setup: ok"
 }
 
+# Two fresh clones of the source's HEAD, in folders of different names and
+# under different umasks, time zones and locales, packaged one after the
+# other: the two packages are the same bytes.
+reproducible() {
+  local source=$1 work=$2
+  git -C "$source" rev-parse --verify -q HEAD >/dev/null ||
+    { echo "SKIP: $source is no git work tree with a commit"; exit 77; }
+  rm -rf "$work"
+  mkdir -p "$work"
+  local clone
+  for clone in first second-clone; do
+    git clone -q --no-hardlinks "$source" "$work/$clone" || fail "cannot clone $source"
+  done
+  # A compiler launcher's cache could hand the second build the first one's
+  # objects.
+  local status=0
+  (umask 022 && env -u CMAKE_CXX_COMPILER_LAUNCHER TZ=UTC LC_ALL=C.UTF-8 \
+    "$work/first/scripts/package") >"$work/first.path" 2>"$work/first.err" || status=$?
+  [ "$status" -eq 0 ] || { tail -n 40 "$work/first.err" >&2; fail "the first build exited $status"; }
+  (umask 077 && env -u CMAKE_CXX_COMPILER_LAUNCHER TZ=Pacific/Kiritimati LC_ALL=C \
+    "$work/second-clone/scripts/package") >"$work/second.path" 2>"$work/second.err" || status=$?
+  [ "$status" -eq 0 ] || { tail -n 40 "$work/second.err" >&2; fail "the second build exited $status"; }
+  local first second
+  first=$(cat "$work/first.path") second=$(cat "$work/second.path")
+  if cmp -s "$first" "$second"; then
+    echo "reproducible: ok ($(sha256sum <"$first" | cut -c1-16))"
+    rm -rf "$work"
+    return 0
+  fi
+
+  # Where they differ: the members of the archive, then the files and the
+  # listings of the two tar members.
+  local side
+  for side in first second; do
+    mkdir -p "$work/$side.ar/data" "$work/$side.ar/control"
+    (cd "$work/$side.ar" && ar x "$(cat "$work/$side.path")")
+    ar tv "$(cat "$work/$side.path")" >"$work/$side.ar/members"
+    tar -xf "$work/$side.ar"/data.tar.* -C "$work/$side.ar/data"
+    tar -xf "$work/$side.ar"/control.tar.* -C "$work/$side.ar/control"
+    tar -tvf "$work/$side.ar"/data.tar.* >"$work/$side.ar/listing"
+  done
+  diff "$work/first.ar/members" "$work/second.ar/members" >&2 || true
+  diff -r "$work/first.ar/data" "$work/second.ar/data" >&2 || true
+  diff -r "$work/first.ar/control" "$work/second.ar/control" >&2 || true
+  diff "$work/first.ar/listing" "$work/second.ar/listing" >&2 || true
+  fail "two builds of the same commit differ: $first and $second (kept in $work)"
+}
+
 mode=${1:-}
 shift || true
 case "$mode" in
@@ -243,8 +336,10 @@ case "$mode" in
   contents) contents "$@" ;;
   run) run "$@" ;;
   lintian) run_lintian "$@" ;;
+  hardening) hardening "$@" ;;
   desktop) desktop "$@" ;;
   manual) manual "$@" ;;
+  reproducible) reproducible "$@" ;;
   setup) setup "$@" ;;
-  *) fail "usage: package_test.sh build|contents|run|lintian|desktop|manual|setup ..." ;;
+  *) fail "usage: package_test.sh build|contents|run|lintian|hardening|desktop|manual|reproducible|setup ..." ;;
 esac

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The platform's window as a user meets it.
 #
-#   window_test.sh real PROBE CLOSE_HELPER OUTPUT_DIR
-#     Under a private Xvfb: the window's title, size and picture (also scaled
-#     and letterboxed), keys, modifier and lock keys, a key held down that
-#     repeats, a close request that only counts as a key, a clean exit with
-#     the program's status, and SIGTERM.
+#   window_test.sh real PROBE CLOSE_HELPER OUTPUT_DIR ICONS_DIR
+#     Under a private Xvfb: the window's title, size, icon (the menu's icon
+#     of that size in ICONS_DIR/SIZExSIZE/sortbench.png) and picture (also
+#     scaled and letterboxed), keys, modifier and lock keys, a key held down
+#     that repeats, a close request that only counts as a key, a clean exit
+#     with the program's status, and SIGTERM.
 #   window_test.sh no-display PROBE
 #   window_test.sh no-display-benchmark SORTBENCH
 #     With no display and no keyboard: one line on stderr, the text lines on
@@ -87,8 +88,44 @@ no_display_benchmark() {
   echo "no-display benchmark: ok"
 }
 
+# window_icon ID ICONS_DIR OUTPUT_DIR: the window's _NET_WM_ICON is the menu's
+# icon of its size, pixel for pixel: clear around a light-grey edge, black
+# inside, with light-red and light-green points.
+window_icon() {
+  local id=$1 icons=$2 output=$3 values
+  values=$(timeout 10 xprop -id "$id" -notype -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON |
+    sed -n 's/^_NET_WM_ICON=//p' | tr -d ' ' | tr ',' '\n')
+  [ -n "$values" ] || fail "the window has no icon (_NET_WM_ICON)"
+  local width height
+  width=$(sed -n 1p <<<"$values")
+  height=$(sed -n 2p <<<"$values")
+  # After the size, one ARGB value a pixel, row by row.
+  tail -n +3 <<<"$values" >"$output/icon.argb"
+  [ "$(wc -l <"$output/icon.argb")" -eq $((width * height)) ] ||
+    fail "the window's ${width}x${height} icon holds $(wc -l <"$output/icon.argb") pixels"
+  pixel() { sed -n "$(($2 * width + $1 + 1))p" "$output/icon.argb"; }
+  local margin=$((width / 16))
+  [ "$(pixel 0 0)" -eq 0 ] || fail "the icon's corner is $(pixel 0 0), not clear"
+  [ "$(pixel "$margin" "$margin")" -eq $((0xFFAAAAAA)) ] ||
+    fail "the icon's edge at ($margin, $margin) is $(pixel "$margin" "$margin"), not opaque light grey"
+  [ "$(pixel $((width / 2)) $((height - margin - 1)))" -eq $((0xFFAAAAAA)) ] || fail "the icon has no lower edge"
+  local colour
+  for colour in $((0xFF000000)) $((0xFF55FF55)) $((0xFFFF5555)); do
+    grep -qx "$colour" "$output/icon.argb" || fail "the icon has no pixel of colour $(printf '%X' "$colour")"
+  done
+  local menu="$icons/${width}x${height}/sortbench.png"
+  [ -f "$menu" ] || fail "the window's icon is ${width}x${height}, a size the menu has no icon of"
+  timeout 20 convert "$menu" -depth 8 rgba:- | od -An -v -tu1 | tr -s ' ' '\n' | sed '/^$/d' |
+    awk 'NR % 4 == 1 { r = $1 } NR % 4 == 2 { g = $1 } NR % 4 == 3 { b = $1 }
+         NR % 4 == 0 { printf "%.0f\n", $1 * 16777216 + r * 65536 + g * 256 + b }' >"$output/icon.menu"
+  local first
+  first=$(cmp "$output/icon.argb" "$output/icon.menu" 2>&1 | sed -n 's/.* line \([0-9]*\)$/\1/p') || true
+  cmp -s "$output/icon.argb" "$output/icon.menu" ||
+    fail "the window's icon differs from $menu first at pixel $((${first:-1} - 1)) (kept in $output)"
+}
+
 real() {
-  local probe=$1 helper=$2 output=$3
+  local probe=$1 helper=$2 output=$3 icons=$4
   rm -rf "$output"
   mkdir -p "$output"
   # Not local: the exit trap needs them.
@@ -130,6 +167,7 @@ real() {
   geometry=$(timeout 10 xwininfo -id "$id")
   grep -q 'Width: 640$' <<<"$geometry" && grep -q 'Height: 480$' <<<"$geometry" ||
     { echo "$geometry" >&2; fail "the window is not 640x480"; }
+  window_icon "$id" "$icons" "$output"
   # Whole on the screen, so that its pixels can be read back.
   timeout 10 xdotool windowmove "$id" 0 0
 
