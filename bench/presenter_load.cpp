@@ -25,7 +25,8 @@
 
 #include "data/plot.hpp"
 #include "data/sort_data.hpp"
-#include "platform/application.hpp"
+#include "platform/open_screen.hpp"
+#include "platform/os/application.hpp"
 #include "platform/run_events.hpp"
 #include "platform/text.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "driver/benchmark.hpp"
 #include "driver/options.hpp"
-#include "platform/application.hpp"
+#include "platform/os/application.hpp"
 
 namespace {
 

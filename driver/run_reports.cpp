@@ -9,7 +9,7 @@
 #include "data/sort_data.hpp"
 #include "driver/benchmark.hpp"
 #include "driver/sort_table.hpp"
-#include "platform/output_file.hpp"
+#include "platform/os/output_file.hpp"
 #include "platform/text.hpp"
 #include "report/formats.hpp"
 

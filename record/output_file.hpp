@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/output_file.hpp"
+#include "platform/os/output_file.hpp"
 
 namespace record {
 

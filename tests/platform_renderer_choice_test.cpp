@@ -1,6 +1,6 @@
 // When the window is drawn without GL: the software GL driver's threads as
 // the driver counts them, and the room that they and the program need.
-#include "platform/renderer_choice.hpp"
+#include "platform/os/renderer_choice.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/window_events.hpp"
+#include "platform/os/window_events.hpp"
 
 extern char** environ;
 

@@ -6,7 +6,8 @@
 #include <cstdio>
 
 #include "driver/sort_table.hpp"
-#include "platform/application.hpp"
+#include "platform/open_screen.hpp"
+#include "platform/os/application.hpp"
 #include "platform/screen.hpp"
 #include "platform/text.hpp"
 

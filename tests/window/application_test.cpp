@@ -21,10 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/application.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/open_screen.hpp"
+#include "platform/os/application.hpp"
+#include "platform/os/terminal_keys.hpp"
 #include "platform/pause.hpp"
-#include "platform/terminal_keys.hpp"
 #include "platform/text.hpp"
 
 namespace platform {

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.hpp"
 #include "platform/font.hpp"
+#include "platform/open_screen.hpp"
+#include "platform/os/application.hpp"
 #include "platform/screen.hpp"
 #include "platform/text.hpp"
 

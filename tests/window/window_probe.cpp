@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.hpp"
+#include "platform/open_screen.hpp"
+#include "platform/os/application.hpp"
 #include "platform/pause.hpp"
 #include "platform/run_events.hpp"
 #include "platform/screen.hpp"

@@ -16,11 +16,10 @@ using Program = std::function<int(const std::vector<std::string>& args)>;
 // closed. An exception that leaves the program is thrown again here.
 int RunApplication(int argc, char** argv, const Program& program);
 
-// Clears the screen and opens the window titled with the program's file name.
-// Returns whether a window is showing; without one the program carries on
-// with the in-memory screen alone, and its ended lines go to standard output.
-// Outside RunApplication it only clears the screen and returns false.
-bool OpenScreen();
+// While program runs, OpenScreen (platform/open_screen.hpp) opens the window
+// titled with the program's file name, once; without one the program carries
+// on with the in-memory screen alone, and its ended lines go to standard
+// output.
 
 // The file name of a program path without its folder and extension:
 // "build/driver/sortbench" and "sortbench.exe" both give "sortbench".

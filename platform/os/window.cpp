@@ -1,4 +1,4 @@
-#include "platform/window.hpp"
+#include "platform/os/window.hpp"
 
 #include <SDL.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "platform/application.hpp"
+#include "platform/os/application.hpp"
 
 #include <SDL.h>
 
@@ -23,15 +23,16 @@
 
 #include "platform/frame_exchange.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/open_screen.hpp"
+#include "platform/os/renderer_choice.hpp"
+#include "platform/os/terminal_keys.hpp"
+#include "platform/os/window.hpp"
+#include "platform/os/window_events.hpp"
+#include "platform/os/x_display.hpp"
 #include "platform/pause.hpp"
-#include "platform/renderer_choice.hpp"
 #include "platform/run_events.hpp"
 #include "platform/screen.hpp"
-#include "platform/terminal_keys.hpp"
 #include "platform/text.hpp"
-#include "platform/window.hpp"
-#include "platform/window_events.hpp"
-#include "platform/x_display.hpp"
 
 namespace platform {
 namespace {
@@ -205,8 +206,8 @@ class Application {
 
   // Main thread.
   int Run(const Program& program, const std::vector<std::string>& args);
-  // Program's thread.
-  bool OpenScreen();
+  // Program's thread, after the screen is cleared.
+  bool OpenWindow();
 
  private:
   // Main thread.
@@ -236,8 +237,6 @@ class Application {
   // Program's thread.
   std::optional<bool> screen_shown_;
 };
-
-std::atomic<Application*> g_application{nullptr};
 
 int Application::Run(const Program& program, const std::vector<std::string>& args) {
   video_.emplace(name_);
@@ -380,9 +379,7 @@ void Application::EndProgram() {
   Wake();
 }
 
-bool Application::OpenScreen() {
-  ClearScreen();
-  LocateText(1, 1);
+bool Application::OpenWindow() {
   if (!screen_shown_) {
     std::string notice;
     screen_shown_ = AskForWindow(notice);
@@ -450,19 +447,11 @@ int RunApplication(int argc, char** argv, const Program& program) {
   const TerminalStopsHeld terminal_stops;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   Application application(ProgramName(argc > 0 ? argv[0] : ""));
-  g_application.store(&application);
-  struct Detach {
-    ~Detach() { g_application.store(nullptr); }
-  } detach;
+  SetWindowOpener([&application] { return application.OpenWindow(); });
+  struct Forget {
+    ~Forget() { SetWindowOpener(nullptr); }
+  } forget;
   return application.Run(program, args);
-}
-
-bool OpenScreen() {
-  Application* application = g_application.load();
-  if (application != nullptr) return application->OpenScreen();
-  ClearScreen();
-  LocateText(1, 1);
-  return false;
 }
 
 std::string ProgramName(std::string_view path) {

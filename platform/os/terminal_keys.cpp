@@ -1,4 +1,4 @@
-#include "platform/terminal_keys.hpp"
+#include "platform/os/terminal_keys.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

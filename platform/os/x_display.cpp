@@ -1,4 +1,4 @@
-#include "platform/x_display.hpp"
+#include "platform/os/x_display.hpp"
 
 #include <SDL.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "platform/renderer_choice.hpp"
+#include "platform/os/renderer_choice.hpp"
 
 #include <sys/resource.h>
 

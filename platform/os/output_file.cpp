@@ -1,4 +1,4 @@
-#include "platform/output_file.hpp"
+#include "platform/os/output_file.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
