@@ -39,7 +39,7 @@
 #   program_test.sh address-space PLAIN_SORTBENCH CLOSING_PICTURE OUTPUT_DIR
 #   program_test.sh small-stack SORTBENCH CLOSING_PICTURE OUTPUT_DIR
 #     Under Xvfb, a process limit of 2 and 3 (as a user without privileges),
-#     an address-space limit of 120 to 550 MiB (a build without sanitizers),
+#     an address-space limit of 120 to 600 MiB (a build without sanitizers),
 #     a stack of 256 KiB (also with no display): the window still draws.
 #   program_test.sh display-faults SORTBENCH OUTPUT_DIR
 #     A display of 8-bit pixels: a notice that says what it lacks. The
@@ -218,11 +218,13 @@ stop_xvfb() {
   xvfb_pid=""
 }
 
-# find_window PID: prints the id of the program's visible window.
+# find_window PID: prints the id of the program's visible window; fails at
+# once when the program has ended without one.
 find_window() {
   local id=""
-  wait_for 120 eval 'id=$(timeout 10 xdotool search --onlyvisible --pid '"$1"' 2>/dev/null | head -n 1); [ -n "$id" ]' ||
+  wait_for 120 eval 'id=$(timeout 10 xdotool search --onlyvisible --pid '"$1"' 2>/dev/null | head -n 1); [ -n "$id" ] || not_running '"$1" ||
     return 1
+  [ -n "$id" ] || return 1
   echo "$id"
 }
 
@@ -562,7 +564,14 @@ shows_first_label() {
   local out=$output/$name.out err=$output/$name.err picture=$output/$name.png id
   "$@" </dev/null >"$out" 2>"$err" &
   program_pid=$!
-  id=$(find_window "$program_pid") || { cat "$err" >&2; fail "$name: no window"; }
+  if ! id=$(find_window "$program_pid"); then
+    cat "$err" >&2
+    running "$program_pid" && fail "$name: no window"
+    exit_status=0
+    wait "$program_pid" || exit_status=$?
+    program_pid=""
+    fail "$name: ended with status $exit_status before its window showed"
+  fi
   first_label_shown() { shot "$id" "$picture" && same_area "$picture" "$output/closing.png" 176x16+464+0; }
   wait_for 120 first_label_shown ||
     { cat "$err" >&2; fail "$name: the window never showed the first label ($picture)"; }
@@ -614,6 +623,11 @@ address_space() {
     shows_first_label "address space of $limit MiB" "$output" bash -c \
       'ulimit -v "$1" && exec "$2" -g' - $((limit * 1024)) "$program"
   done
+  # Where the driver loads and then crashes while the renderer is made, with
+  # no message, rather than failing to load: 600 MiB with two threads of its
+  # own, whatever the machine's processors.
+  shows_first_label "address space of 600 MiB, 2 GL driver threads" "$output" bash -c \
+    'ulimit -v "$1" && LP_NUM_THREADS=2 exec "$2" -g' - $((600 * 1024)) "$program"
 }
 
 # A stack of 256 KiB, under which ls, bash and python3 run.

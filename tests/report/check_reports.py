@@ -7,8 +7,9 @@ one another and against the numbers they were made from.
       the CSV parsed back and the Markdown rendered (cmark-gfm), both against
       the JSON's figures
   check_reports.py chart SVG JSON WORK_DIR
-      the SVG's bars against its axis and the JSON's net times, then the same
-      bars measured in pictures of it drawn by librsvg and by Chromium
+      the SVG's bars, whiskers and CPU marks against its axis and the JSON's
+      net times, then the bars measured in pictures of it drawn by librsvg
+      and by Chromium
 """
 import csv
 import html.parser
@@ -149,7 +150,43 @@ def bars_of(svg_path, document):
     check(sorted(b[0] for b in bars) == sorted(labels.values()), "not one bar per entry")
     order = [b[0] for b in sorted(bars, key=lambda b: b[2])]
     check(order == [e["label"] for e in document["entries"]], f"bars out of table order: {order}")
+    check_whiskers_and_marks(root, document, sorted(bars, key=lambda b: b[2]),
+                             lambda seconds: zero_x + seconds * per_second)
     return bars, int(root.get("width")), int(root.get("height"))
+
+
+def check_whiskers_and_marks(root, document, bars, x_of):
+    """Each row's whisker runs from its fastest to its slowest sample and its
+    CPU mark points at its CPU median, all less the baseline, as the export
+    has them; rows are told apart by height, bars in table order."""
+    whiskers = {}
+    for group in root.iter(SVG + "g"):
+        if group.get("class") != "whisker":
+            continue
+        line = next(group.iter(SVG + "line"))
+        whiskers[float(line.get("y1"))] = (float(line.get("x1")), float(line.get("x2")))
+    marks = {}
+    for path in root.iter(SVG + "path"):
+        if path.get("class") != "cpu":
+            continue
+        # "M x y l 10 0 l -5 8 z": a triangle whose tip is 5 across, 8 down.
+        move = re.match(r"M ([-0-9.]+) ([-0-9.]+) l 10 0 l -5 8 z$", path.get("d"))
+        check(move is not None, f"a CPU mark of another shape: {path.get('d')}")
+        marks[float(move.group(2)) + 8] = float(move.group(1)) + 5
+    check(len(whiskers) == len(bars) and len(marks) == len(bars),
+          f"{len(whiskers)} whiskers and {len(marks)} CPU marks for {len(bars)} bars")
+    for (label, _, y, _, height), entry in zip(bars, document["entries"]):
+        s = entry["statistics"]
+        middle = y + height // 2
+        check(middle in whiskers, f"{label}: no whisker through the middle of its bar")
+        low, high = whiskers[middle]
+        check(abs(low - x_of(s["net_min_s"])) <= 1 and abs(high - x_of(s["net_max_s"])) <= 1,
+              f"{label}: the whisker runs {low}..{high}, its fastest and slowest runs put it at "
+              f"{x_of(s['net_min_s']):.1f}..{x_of(s['net_max_s']):.1f}")
+        check(y in marks, f"{label}: no CPU mark standing on its bar")
+        check(abs(marks[y] - x_of(s["net_cpu_s"])) <= 1,
+              f"{label}: the CPU mark points at {marks[y]}, its CPU median at "
+              f"{x_of(s['net_cpu_s']):.1f}")
 
 
 def pixels(png):
@@ -199,7 +236,9 @@ def chart(svg, json_path, work):
     shot = os.path.join(work, "chromium.png")
     if os.path.exists(shot):
         os.remove(shot)
-    subprocess.run(["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+    # Chromium will not start as root with its sandbox on; any other user keeps it.
+    as_root = ["--no-sandbox"] if hasattr(os, "geteuid") and os.geteuid() == 0 else []
+    subprocess.run(["chromium", "--headless", *as_root, "--disable-gpu", "--disable-quic",
                     "--no-first-run", "--disable-background-networking",
                     "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
                     "--hide-scrollbars", "--force-device-scale-factor=1",
