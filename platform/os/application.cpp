@@ -121,6 +121,15 @@ std::string ChosenDriversThatCanConnect(std::string_view chosen) {
   return drivers;
 }
 
+// A hint that its environment variable sets wins over the program's, even
+// when the variable is empty and so chooses nothing; only a real choice of
+// the user's should.
+void SetUnlessChosen(const char* hint, const char* value) {
+  const char* chosen = SDL_getenv(hint);
+  const bool empty = chosen != nullptr && *chosen == '\0';
+  SDL_SetHintWithPriority(hint, value, empty ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
+}
+
 // Without a graphics card, GL is drawn by the processor, on threads and in an
 // address space that a limited process may not have (see renderer_choice.hpp);
 // then the window is drawn without GL. A renderer that the user chose
@@ -129,9 +138,9 @@ void ChooseRendererForTheRoom() {
   const int driver_threads =
       GlDriverThreads(SDL_getenv("LP_NUM_THREADS"), sysconf(_SC_NPROCESSORS_ONLN));
   if (GlFits(LookAtRoom(driver_threads + 1), driver_threads)) return;
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SetUnlessChosen(SDL_HINT_RENDER_DRIVER, "software");
   // Or SDL would back the window's surface with a GL texture after all.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SetUnlessChosen(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 // Why a display that is there cannot show the window, from SDL's reason. SDL
