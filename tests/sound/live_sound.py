@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """sortbench --sound as a user runs it, through SDL's real device path.
 
-    live_sound.py SORTBENCH WORK_DIR
+    live_sound.py SORTBENCH WORK_DIR [--live-only]
 
 SDL's disk audio driver writes what the device plays to a file (48 kHz mono
 floats, as the program asks for them). The program runs on the console (no
@@ -15,7 +15,7 @@ program prints can be placed in the sound:
   - no sample is louder than -1 dBFS;
 
 and with no device, or with -g, the run goes on silent with one line about
-it on stderr.
+it on stderr (left out with --live-only, for the thread checker's build).
 """
 import array
 import os
@@ -166,7 +166,8 @@ def main():
     for name in os.listdir(work):
         os.remove(os.path.join(work, name))
     check_live(program, work)
-    check_silent_runs(program, work)
+    if "--live-only" not in sys.argv[3:]:
+        check_silent_runs(program, work)
 
 
 if __name__ == "__main__":
