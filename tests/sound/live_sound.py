@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """sortbench --sound as a user runs it, through SDL's real device path.
 
-    live_sound.py SORTBENCH WORK_DIR [--live-only]
+    live_sound.py SORTBENCH WORK_DIR [--live-only] [--runs N]
 
 SDL's disk audio driver writes what the device plays to a file (48 kHz mono
 floats, as the program asks for them). The program runs on the console (no
-display, no keyboard) with --runs 30, so that each entry's timing lasts; a
+display, no keyboard) with --runs 30 (or N), so that each entry's timing lasts; a
 thread notes the file's size every few milliseconds, so that each line the
 program prints can be placed in the sound:
 
@@ -46,7 +46,7 @@ def environment(extra):
     return env
 
 
-def run_live(program, work):
+def run_live(program, work, runs):
     sound_file = os.path.join(work, "live.raw")
     env = environment({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": sound_file})
     sizes = []  # (time, samples in the file)
@@ -64,7 +64,7 @@ def run_live(program, work):
 
     watcher = threading.Thread(target=watch)
     watcher.start()
-    child = subprocess.Popen([program, "--sound", "--runs", "30"], env=env,
+    child = subprocess.Popen([program, "--sound", "--runs", str(runs)], env=env,
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True)
     timer = threading.Timer(DEADLINE_S, child.kill)
@@ -98,8 +98,8 @@ def samples_at(sizes, moment):
     return held
 
 
-def check_live(program, work):
-    samples, sizes, lines = run_live(program, work)
+def check_live(program, work, runs):
+    samples, sizes, lines = run_live(program, work, runs)
     # The thirteen entries' lines, then the table of statistics.
     ends = [i for i, (_, l) in enumerate(lines) if not l]
     lines = lines[:ends[0]] if ends else lines
@@ -165,8 +165,10 @@ def main():
     os.makedirs(work, exist_ok=True)
     for name in os.listdir(work):
         os.remove(os.path.join(work, name))
-    check_live(program, work)
-    if "--live-only" not in sys.argv[3:]:
+    options = sys.argv[3:]
+    runs = int(options[options.index("--runs") + 1]) if "--runs" in options else 30
+    check_live(program, work, runs)
+    if "--live-only" not in options:
         check_silent_runs(program, work)
 
 
