@@ -416,6 +416,8 @@ void Application::CarryOnWithoutScreen(const std::string& notice) {
   }
 }
 
+}  // namespace
+
 // A standard descriptor that came closed would be handed to the next file
 // opened (the display's socket, a pipe) and the program's text would land
 // there. Each is held by /dev/null opened the other way round, so that using
@@ -430,8 +432,6 @@ void HoldClosedStandardDescriptors() {
     }
   }
 }
-
-}  // namespace
 
 bool PressesKey(const SDL_Event& event) {
   switch (event.type) {

@@ -22,6 +22,12 @@ int RunApplication(int argc, char** argv, const Program& program);
 // Outside RunApplication it only clears the screen and returns false.
 bool OpenScreen();
 
+// Standard input, output or error that the process was started without is
+// held by /dev/null, on which reading or writing fails as on a closed one,
+// so that no file opened later takes its number. RunApplication does it
+// first; a program without it calls it before it opens anything.
+void HoldClosedStandardDescriptors();
+
 // The file name of a program path without its folder and extension:
 // "build/driver/sortbench" and "sortbench.exe" both give "sortbench".
 std::string ProgramName(std::string_view path);
