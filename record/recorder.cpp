@@ -87,9 +87,7 @@ std::unique_ptr<Encoder> MakeEncoder(const Options& options, const std::string& 
   if (options.format == Format::GIF) {
     return std::make_unique<GifEncoder>(path, options.fps, options.scale);
   }
-  auto encoder = std::make_unique<FfmpegEncoder>(path, options.fps, options.scale);
-  SetEncoderProcess(encoder->Child());
-  return encoder;
+  return std::make_unique<FfmpegEncoder>(path, options.fps, options.scale);
 }
 
 }  // namespace
@@ -97,9 +95,6 @@ std::unique_ptr<Encoder> MakeEncoder(const Options& options, const std::string& 
 void RecordRun(const Options& options, const RecordingHooks& hooks) {
   TemporaryOutput output(options.output);
   std::unique_ptr<Encoder> encoder = MakeEncoder(options, output.Path());
-  struct Forget {
-    ~Forget() { SetEncoderProcess(-1); }
-  } forget;
 
   std::function<void(const FrameRecorder&)> progress;
   if (hooks.progress) {
@@ -113,7 +108,6 @@ void RecordRun(const Options& options, const RecordingHooks& hooks) {
   const std::int64_t length_ns = Run(options, hooks, *encoder, hooks.echo_lines, progress);
   if (hooks.echo_lines) CheckResultsWritten();  // the last lines, after the last publish
   encoder->Finish(length_ns);
-  SetEncoderProcess(-1);
   output.Commit();
 }
 
