@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/font.hpp"
 #include "platform/run_events.hpp"
@@ -21,6 +22,8 @@ bool g_echo = false;
 std::string g_pending_line;  // what was printed since the cursor was last placed
 int g_echo_error = 0;        // the first failed write; nothing is written after it
 std::string g_program_name;  // for the word on stderr about it
+std::function<void()> g_before_echo;
+std::function<void()> g_after_echo;
 
 void PaintCell(int row, int column, unsigned char byte) {
   const bool printable = byte >= 0x20 && byte <= 0x7e;
@@ -57,6 +60,7 @@ void PaintText(std::string_view text) {
 void WriteEchoed(std::string& text) {
   text.push_back('\n');
   if (g_echo_error == 0) {
+    if (g_before_echo) g_before_echo();
     errno = 0;
     // On a terminal the stream writes the line itself, at its line end, and a
     // failed write then shows only in the stream's error flag.
@@ -70,6 +74,7 @@ void WriteEchoed(std::string& text) {
         std::fflush(stderr);
       }
     }
+    if (g_after_echo) g_after_echo();
   }
   text.clear();
 }
@@ -107,5 +112,10 @@ void SetLineEcho(bool enabled, std::string_view program_name) {
 }
 
 int EchoWriteError() { return g_echo_error; }
+
+void SetEchoNeighbour(std::function<void()> before, std::function<void()> after) {
+  g_before_echo = std::move(before);
+  g_after_echo = std::move(after);
+}
 
 }  // namespace platform

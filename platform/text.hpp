@@ -1,6 +1,7 @@
 #pragma once
 // The text grid over the screen: 80 columns by 30 rows of 8x16 cells, text in
 // colour 15 on colour 0. Rows and columns count from 1.
+#include <functional>
 #include <string_view>
 
 namespace platform {
@@ -31,6 +32,11 @@ void PrintLine(std::string_view text);  // then column 1 of the next row
 // output: REASON" goes to stderr at once, if a program name was given.
 // Turning the echo on forgets an earlier failure.
 void SetLineEcho(bool enabled, std::string_view program_name = {});
+
+// Called just before and just after each echoed line is written, so that a
+// line of the caller's own on the same terminal (a progress line on stderr)
+// can step aside and come back. Empty functions: nothing is called.
+void SetEchoNeighbour(std::function<void()> before, std::function<void()> after);
 
 // With the echo on, the text printed since the cursor was last placed and not
 // yet ended goes out as a line of its own: a wait for a key shows what it

@@ -18,6 +18,10 @@ class Encoder {
   virtual ~Encoder() = default;
   // The next count frames all show screen (a whole screen of palette indices).
   virtual void WriteFrames(const platform::ColourIndex* screen, std::int64_t count) = 0;
+  // Around a stretch in which the encoder must take no processor time from
+  // the program (its timed work); no frames are written in between.
+  virtual void Suspend() {}
+  virtual void Resume() {}
   // After the last frame: the video is length_ns long, which the frames
   // written cover to within one frame. Throws RecordingFailed.
   virtual void Finish(std::int64_t length_ns) = 0;

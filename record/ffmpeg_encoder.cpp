@@ -1,141 +1,213 @@
 #include "record/ffmpeg_encoder.hpp"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
+#include <sys/prctl.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <deque>
-#include <vector>
 
-#include "platform/frame_exchange.hpp"
-
-extern char** environ;
+#include "record/avi_stream.hpp"
+#include "record/output_file.hpp"
 
 namespace record {
 namespace {
 
-constexpr std::size_t PALETTE_BYTES = 1024;  // 256 entries of 4 bytes
 constexpr std::size_t MESSAGE_LINES_SHOWN = 3;
-constexpr int ENCODER_NICENESS = 10;
+// Added to the recorder's own niceness (the system caps it at 19): the run's
+// work between pauses counts at its real length in the video, so ffmpeg
+// should not take the processor from it; it catches up in the pauses.
+constexpr int ENCODER_NICENESS_STEP = 10;
+constexpr std::size_t REPEATS_AT_ONCE = 512;
 
-// The palette as ffmpeg's pal8 frames carry it: one native-endian 0xAARRGGBB
-// word per index.
-std::array<unsigned char, PALETTE_BYTES> PaletteBytes() {
-  std::array<unsigned char, PALETTE_BYTES> bytes{};
-  const platform::PackedPalette& packed = platform::PackedColours();
-  std::memcpy(bytes.data(), packed.data(), PALETTE_BYTES);
-  return bytes;
+const std::vector<unsigned char>& FrameHeader() {
+  static const std::vector<unsigned char> header = AviFrameHeader();
+  return header;
 }
 
-const std::array<unsigned char, PALETTE_BYTES> PALETTE_BYTES_OF_FRAME = PaletteBytes();
+const std::vector<unsigned char>& SomeRepeats() {
+  static const std::vector<unsigned char> repeats = AviRepeats(REPEATS_AT_ONCE);
+  return repeats;
+}
 
-std::vector<std::string> Arguments(const std::string& path, int fps, int scale) {
-  std::vector<std::string> args{
-      "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error",
-      "-f", "rawvideo", "-pix_fmt", "pal8",
-      "-video_size",
-      std::to_string(platform::SCREEN_WIDTH) + "x" + std::to_string(platform::SCREEN_HEIGHT),
-      "-framerate", std::to_string(fps), "-i", "pipe:0"};
-  if (scale > 1) {
-    args.insert(args.end(), {"-vf", "scale=iw*" + std::to_string(scale) + ":ih*" +
-                                        std::to_string(scale) + ":flags=neighbor"});
+// What the child does between fork and exec: only calls that are safe there.
+[[noreturn]] void BecomeFfmpeg(char* const* argv, int frames, int messages, int report,
+                               pid_t parent, const sigset_t& to_default) {
+  // Ended with the recorder, however the recorder ends: even a SIGKILL, even
+  // while stopped. This follows the thread that forks, the recorder's only one.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+  // Its own process group: a Ctrl-C at the terminal reaches the recorder
+  // alone, which then ends ffmpeg itself, and the recorder stops and
+  // continues the group as a whole.
+  setpgid(0, 0);
+  dup2(frames, STDIN_FILENO);
+  dup2(messages, STDERR_FILENO);
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  sigemptyset(&by_default.sa_mask);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (sigismember(&to_default, signal_number) == 1) {
+      sigaction(signal_number, &by_default, nullptr);
+    }
   }
-  args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                           "-movflags", "+faststart", "-f", "mp4", "-y",
-                           // "file:" keeps a name with a colon or a leading dash a file name.
-                           "file:" + path});
-  return args;
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  errno = 0;
+  static_cast<void>(nice(ENCODER_NICENESS_STEP));
+  execvp(argv[0], argv);
+  const int error = errno;
+  static_cast<void>(write(report, &error, sizeof error));
+  _exit(127);
 }
 
 }  // namespace
 
-FfmpegEncoder::FfmpegEncoder(const std::string& path, int fps, int scale) {
+std::vector<std::string> FfmpegArguments(const std::string& path, int fps, int scale) {
+  const std::string s = std::to_string(scale);
+  return {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error",
+          "-f", "avi", "-i", "pipe:0",
+          // Palette to Y'CbCr by BT.601 in limited range (what the scaler
+          // does with palette frames whatever it is told), said to it and
+          // written in the stream's tags, so that players convert back with
+          // the same matrix; the colours are sRGB's, whose primaries are
+          // BT.709's. Then the still frames are repeated, after the
+          // conversion, into a constant rate.
+          "-vf", "scale=iw*" + s + ":ih*" + s +
+                     ":flags=neighbor:out_color_matrix=bt601:out_range=tv,fps=" +
+                     std::to_string(fps),
+          "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+          "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc", "bt709",
+          "-color_range", "tv",
+          "-movflags", "+faststart", "-f", "mp4", "-y",
+          // "file:" keeps a name with a colon or a leading dash a file name.
+          "file:" + path};
+}
+
+FfmpegEncoder::FfmpegEncoder(const std::string& path, int fps, int scale) : path_(path) {
+  try {
+    Start(fps, scale);
+  } catch (...) {
+    // The destructor does not run for a constructor that throws.
+    if (pipe_ >= 0) close(pipe_);
+    if (messages_ != nullptr) std::fclose(messages_);
+    throw;
+  }
+}
+
+void FfmpegEncoder::Start(int fps, int scale) {
   messages_ = std::tmpfile();
   if (messages_ == nullptr) {
     throw RecordingFailed("cannot make a file for ffmpeg's messages: " +
                           std::string(std::strerror(errno)));
   }
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
+  fcntl(fileno(messages_), F_SETFD, FD_CLOEXEC);
+  int frames[2];
+  int report[2];
+  if (pipe2(frames, O_CLOEXEC) != 0) {
+    throw RecordingFailed("cannot make a pipe to ffmpeg: " + std::string(std::strerror(errno)));
+  }
+  pipe_ = frames[1];
+  if (pipe2(report, O_CLOEXEC) != 0) {
     const int error = errno;
-    std::fclose(messages_);
+    close(frames[0]);
     throw RecordingFailed("cannot make a pipe to ffmpeg: " + std::string(std::strerror(error)));
   }
-  pipe_ = ends[1];
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, fileno(messages_), STDERR_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // Its own process group, so that a Ctrl-C at the terminal reaches the
-  // recorder alone, which then ends ffmpeg itself; and the default signal
-  // handling, whatever the recorder ignores.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGXFSZ);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
-                                            POSIX_SPAWN_SETPGROUP);
-
-  const std::vector<std::string> args = Arguments(path, fps, scale);
+  const std::vector<std::string> args = FfmpegArguments(path_, fps, scale);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  const int status = posix_spawnp(&child_, "ffmpeg", &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  close(ends[0]);
-  if (status != 0) {
-    // The destructor does not run for a constructor that throws.
-    child_ = -1;
-    close(pipe_);
-    std::fclose(messages_);
-    if (status == ENOENT) {
+  sigset_t to_default = EndingSignals();
+  sigaddset(&to_default, SIGPIPE);
+  sigaddset(&to_default, SIGXFSZ);
+  const pid_t parent = getpid();
+
+  const pid_t child = fork();
+  if (child == 0) {
+    BecomeFfmpeg(argv.data(), frames[0], fileno(messages_), report[1], parent, to_default);
+  }
+  const int fork_error = errno;
+  close(frames[0]);
+  close(report[1]);
+  if (child < 0) {
+    close(report[0]);
+    throw RecordingFailed("cannot start ffmpeg: " + std::string(std::strerror(fork_error)));
+  }
+  child_ = child;
+  setpgid(child_, child_);  // as the child does, whichever comes first
+  SetEncoderProcess(child_);
+  int exec_error = 0;
+  ssize_t got = 0;
+  do {
+    got = read(report[0], &exec_error, sizeof exec_error);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (got > 0) {
+    WaitForChild();
+    if (exec_error == ENOENT) {
       throw RecordingFailed(
           "ffmpeg, which writes .mp4 files, is not in PATH: install it (Debian package ffmpeg)");
     }
-    throw RecordingFailed("cannot start ffmpeg: " + std::string(std::strerror(status)));
+    throw RecordingFailed("cannot start ffmpeg: " + std::string(std::strerror(exec_error)));
   }
-  // The run's own work counts at its real length in the video, so ffmpeg
-  // should not take the processor from it; it catches up in the pauses.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(child_), ENCODER_NICENESS);
+  const std::vector<unsigned char> start = AviStart(fps);
+  Send(start.data(), start.size());
 }
 
 FfmpegEncoder::~FfmpegEncoder() {
   if (pipe_ >= 0) close(pipe_);
   if (child_ > 0) {
-    kill(child_, SIGKILL);
+    if (status_ < 0) kill(-child_, SIGKILL);  // stopped or not
     WaitForChild();
   }
   if (messages_ != nullptr) std::fclose(messages_);
 }
 
 int FfmpegEncoder::WaitForChild() {
-  int status = 0;
-  while (waitpid(child_, &status, 0) < 0) {
-    if (errno != EINTR) {
-      status = -1;
-      break;
+  // Forgotten by the signals first: once waited for, its number may be reused.
+  SetEncoderProcess(-1);
+  int status = status_;
+  if (status < 0) {
+    while (waitpid(child_, &status, 0) < 0) {
+      if (errno != EINTR) {
+        status = -1;
+        break;
+      }
     }
   }
   child_ = -1;
+  suspended_ = false;
   return status;
+}
+
+void FfmpegEncoder::Suspend() {
+  if (child_ <= 0 || suspended_) return;
+  if (kill(-child_, SIGSTOP) != 0) return;
+  suspended_ = true;
+  int status = 0;
+  pid_t waited = 0;
+  do {
+    waited = waitpid(child_, &status, WUNTRACED);
+  } while (waited < 0 && errno == EINTR);
+  // It ended instead of stopping: what it said is told at the next write.
+  if (waited == child_ && !WIFSTOPPED(status)) {
+    SetEncoderProcess(-1);
+    status_ = status;
+  }
+}
+
+void FfmpegEncoder::Resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  if (child_ > 0 && status_ < 0) kill(-child_, SIGCONT);
 }
 
 std::string FfmpegEncoder::MessagesTail() const {
@@ -160,7 +232,10 @@ std::string FfmpegEncoder::MessagesTail() const {
 void FfmpegEncoder::FailWithChild(const std::string& what, int status) {
   if (pipe_ >= 0) close(pipe_);
   pipe_ = -1;
-  if (child_ > 0) status = WaitForChild();
+  if (child_ > 0) {
+    Resume();
+    status = WaitForChild();
+  }
   std::string message = what;
   if (status >= 0 && WIFSIGNALED(status)) {
     message += ": ffmpeg was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
@@ -173,40 +248,106 @@ void FfmpegEncoder::FailWithChild(const std::string& what, int status) {
   throw RecordingFailed(message);
 }
 
-void FfmpegEncoder::WriteFrames(const platform::ColourIndex* screen, std::int64_t count) {
-  const std::size_t frame_bytes = platform::SCREEN_PIXELS + PALETTE_BYTES;
-  for (std::int64_t frame = 0; frame < count; ++frame) {
-    std::size_t done = 0;
-    while (done < frame_bytes) {
-      iovec parts[2];
-      int used = 0;
-      if (done < platform::SCREEN_PIXELS) {
-        parts[used++] = {const_cast<platform::ColourIndex*>(screen) + done,
-                         platform::SCREEN_PIXELS - done};
-        parts[used++] = {const_cast<unsigned char*>(PALETTE_BYTES_OF_FRAME.data()),
-                         PALETTE_BYTES};
-      } else {
-        const std::size_t into = done - platform::SCREEN_PIXELS;
-        parts[used++] = {const_cast<unsigned char*>(PALETTE_BYTES_OF_FRAME.data()) + into,
-                         PALETTE_BYTES - into};
-      }
-      const ssize_t written = writev(pipe_, parts, used);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        FailWithChild("ffmpeg stopped taking frames (" + std::string(std::strerror(errno)) + ")",
-                      -1);
-      }
-      done += static_cast<std::size_t>(written);
+void FfmpegEncoder::Send(const void* bytes, std::size_t size) {
+  // Frames are never written to a stopped ffmpeg, which would never read them.
+  Resume();
+  const auto* at = static_cast<const unsigned char*>(bytes);
+  while (size > 0) {
+    const ssize_t written = write(pipe_, at, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      FailWithChild("ffmpeg stopped taking frames (" + std::string(std::strerror(errno)) + ")", -1);
     }
+    at += written;
+    size -= static_cast<std::size_t>(written);
   }
 }
 
+void FfmpegEncoder::SendFrame(const platform::ColourIndex* screen) {
+  Resume();
+  const std::vector<unsigned char>& header = FrameHeader();
+  std::size_t done = 0;
+  const std::size_t total = header.size() + platform::SCREEN_PIXELS;
+  while (done < total) {
+    iovec parts[2];
+    int used = 0;
+    if (done < header.size()) {
+      parts[used++] = {const_cast<unsigned char*>(header.data()) + done, header.size() - done};
+      parts[used++] = {const_cast<platform::ColourIndex*>(screen), platform::SCREEN_PIXELS};
+    } else {
+      const std::size_t into = done - header.size();
+      parts[used++] = {const_cast<platform::ColourIndex*>(screen) + into,
+                       platform::SCREEN_PIXELS - into};
+    }
+    const ssize_t written = writev(pipe_, parts, used);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      FailWithChild("ffmpeg stopped taking frames (" + std::string(std::strerror(errno)) + ")", -1);
+    }
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+void FfmpegEncoder::SendRepeats(std::int64_t count) {
+  const std::vector<unsigned char>& repeats = SomeRepeats();
+  const std::size_t each = repeats.size() / REPEATS_AT_ONCE;
+  while (count > 0) {
+    const auto now = static_cast<std::size_t>(
+        std::min<std::int64_t>(count, static_cast<std::int64_t>(REPEATS_AT_ONCE)));
+    Send(repeats.data(), now * each);
+    count -= static_cast<std::int64_t>(now);
+  }
+}
+
+void FfmpegEncoder::WriteFrames(const platform::ColourIndex* screen, std::int64_t count) {
+  if (count <= 0) return;
+  if (sent_any_ && std::memcmp(last_.data(), screen, last_.size()) == 0) {
+    repeats_ += count;
+    return;
+  }
+  SendRepeats(repeats_);
+  SendFrame(screen);
+  std::memcpy(last_.data(), screen, last_.size());
+  sent_any_ = true;
+  repeats_ = count - 1;
+}
+
 void FfmpegEncoder::Finish(std::int64_t) {
+  // ffmpeg makes the last frame last one frame's time: the video's last
+  // frame is sent in full, so that the repeats before it count.
+  if (repeats_ > 0) {
+    SendRepeats(repeats_ - 1);
+    SendFrame(last_.data());
+    repeats_ = 0;
+  }
+  Resume();
   close(pipe_);
   pipe_ = -1;
   const int status = WaitForChild();
-  if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
-  FailWithChild("ffmpeg could not finish the video", status);
+  if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    FailWithChild("ffmpeg could not finish the video", status);
+  }
+  CheckResult();
+}
+
+void FfmpegEncoder::CheckResult() const {
+  // An MP4 file begins with its "ftyp" box: anything else is no video,
+  // whatever ffmpeg's status said.
+  const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    throw RecordingFailed("ffmpeg ended without a video: cannot read it back: " +
+                          std::string(std::strerror(errno)));
+  }
+  std::array<char, 8> start{};
+  ssize_t got = 0;
+  do {
+    got = read(fd, start.data(), start.size());
+  } while (got < 0 && errno == EINTR);
+  close(fd);
+  if (got == 0) throw RecordingFailed("ffmpeg ended without a video: it wrote nothing");
+  if (got != static_cast<ssize_t>(start.size()) || std::memcmp(start.data() + 4, "ftyp", 4) != 0) {
+    throw RecordingFailed("ffmpeg ended without a video: what it wrote is no MP4 file");
+  }
 }
 
 }  // namespace record

@@ -55,6 +55,16 @@ void FrameRecorder::EntryEnded(std::int32_t entry) {
   clock_.CountPauses(false);
 }
 
+void FrameRecorder::TimedPhaseStarted() {
+  const RecordingClock::Excluded stopping(clock_);
+  encoder_.Suspend();
+}
+
+void FrameRecorder::TimedPhaseEnded() {
+  const RecordingClock::Excluded continuing(clock_);
+  encoder_.Resume();
+}
+
 void FrameRecorder::ScreenPublished(const platform::ColourIndex* screen,
                                     const platform::DirtyRect& changed) {
   if (phase_ == Phase::WAITING || phase_ == Phase::ENDED) return;

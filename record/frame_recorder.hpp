@@ -33,6 +33,10 @@ class FrameRecorder final : public platform::RunListener {
                        const platform::DirtyRect& changed) override;
   void EntryStarted(std::int32_t entry) override;
   void EntryEnded(std::int32_t entry) override;
+  // The encoder takes no processor time while the run times its work, so
+  // that the times printed and shown are the program's own.
+  void TimedPhaseStarted() override;
+  void TimedPhaseEnded() override;
   // Once the run is over: writes the tail's frames, if the video has one.
   void Finish();
 

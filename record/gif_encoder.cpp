@@ -14,6 +14,7 @@ namespace {
 
 constexpr int PALETTE_BITS = 4;
 constexpr int SHORTEST_DELAY_CS = 2;
+constexpr std::int64_t LONGEST_DELAY_CS = 0xffff;  // a frame's 16 bits
 
 std::size_t Offset(int x, int y) {
   return static_cast<std::size_t>(y) * platform::SCREEN_WIDTH + static_cast<std::size_t>(x);
@@ -128,12 +129,24 @@ void GifEncoder::WritePending(std::int64_t end_cs) {
   if (first_frame_) rect = {0, 0, platform::SCREEN_WIDTH - 1, platform::SCREEN_HEIGHT - 1};
   if (rect.Empty()) rect = {0, 0, 0, 0};
   first_frame_ = false;
-  const std::int64_t delay = std::max<std::int64_t>(end_cs - written_cs_, SHORTEST_DELAY_CS);
+  std::int64_t delay = std::max<std::int64_t>(end_cs - written_cs_, SHORTEST_DELAY_CS);
+  // A delay longer than a frame can hold goes on in frames that change
+  // nothing: one pixel drawn as it stands.
+  for (;;) {
+    const std::int64_t part = std::min(delay, LONGEST_DELAY_CS);
+    WriteImage(rect, part);
+    delay -= part;
+    if (delay == 0) break;
+    rect = {0, 0, 0, 0};
+  }
+}
+
+void GifEncoder::WriteImage(const platform::DirtyRect& rect, std::int64_t delay_cs) {
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
-  control.DelayTime = static_cast<int>(std::min<std::int64_t>(delay, 0xffff));
+  control.DelayTime = static_cast<int>(delay_cs);
   control.TransparentColor = NO_TRANSPARENT_COLOR;
-  written_cs_ += control.DelayTime;
+  written_cs_ += delay_cs;
   GifByteType extension[4];
   const std::size_t length = EGifGCBToExtension(&control, extension);
   const int left = rect.x1 * scale_;

@@ -3,7 +3,8 @@
 // frame only the rectangle that changed since the one before, a state that
 // lasts several frames written once with their delays added up. Delays count
 // in 1/100 s; each is rounded from the state's exact end, so the rounding
-// never adds up over the frames.
+// never adds up over the frames. A state longer than a frame's longest
+// delay (655.35 s) goes on in frames that change nothing.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@ class GifEncoder final : public Encoder {
   void Start();
   void Release();
   void WritePending(std::int64_t end_cs);
+  void WriteImage(const platform::DirtyRect& rect, std::int64_t delay_cs);
   [[noreturn]] void Fail(const std::string& what);
   static int Output(GifFileType* gif, const unsigned char* bytes, int length);
 

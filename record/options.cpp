@@ -69,6 +69,12 @@ bool EndsWithCaseless(std::string_view text, std::string_view suffix) {
   return true;
 }
 
+// A dash and then no digit: "-5" and "-.5" are (negative) values, which
+// the option itself refuses with its own words.
+bool LooksLikeOption(std::string_view arg) {
+  return arg.size() >= 2 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9') && arg[1] != '.';
+}
+
 struct Given {
   std::optional<std::string> fps, scale, entries, tail;
 };
@@ -179,8 +185,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     }
     if (equals != std::string::npos) {
       *slot = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
+    } else if (i + 1 < args.size() && !LooksLikeOption(args[i + 1])) {
       *slot = args[++i];
+    } else if (i + 1 < args.size()) {
+      // "--tail --fps 5": the value was left out, whatever comes after.
+      error = name + " needs a value, and " + Quoted(args[i + 1]) +
+              " is an option (see --help)";
+      return false;
     } else {
       error = name + " needs a value (see --help)";
       return false;

@@ -1,11 +1,12 @@
 #include "record/output_file.hpp"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "record/encoder.hpp"
 
@@ -18,11 +19,13 @@ char g_cleanup_path[MAX_PATH_BYTES];
 std::atomic<bool> g_cleanup_armed{false};
 std::atomic<pid_t> g_encoder{-1};
 std::atomic<bool> g_progress_line_open{false};
+// As many as the system follows itself.
+constexpr int MOST_LINKS = 40;
 
 extern "C" void EndOnSignal(int signal_number) {
   const pid_t encoder = g_encoder.load();
   if (encoder > 0) {
-    kill(encoder, SIGKILL);
+    kill(-encoder, SIGKILL);
     waitpid(encoder, nullptr, 0);
   }
   if (g_cleanup_armed.load()) unlink(g_cleanup_path);
@@ -34,9 +37,54 @@ extern "C" void EndOnSignal(int signal_number) {
   raise(signal_number);
 }
 
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// The file that output names, through its links: the video replaces that
+// file, and the links stay. Anything there but a regular file is refused:
+// a video only goes to a file, and a reader of a pipe would wait forever.
+std::string FileToWrite(const std::string& output) {
+  std::string path = output;
+  for (int links = 0;; ++links) {
+    struct stat about {};
+    // A missing file is made; a folder that cannot be read is told by the
+    // temporary file's making.
+    if (lstat(path.c_str(), &about) != 0) return path;
+    if (S_ISDIR(about.st_mode)) {
+      throw RecordingFailed("cannot write " + output + ": it is a folder");
+    }
+    if (S_ISREG(about.st_mode)) return path;
+    if (!S_ISLNK(about.st_mode)) {
+      throw RecordingFailed("cannot write " + output + ": it is " + KindOf(about.st_mode) +
+                            ", and a video goes only to a regular file");
+    }
+    if (links == MOST_LINKS) {
+      throw RecordingFailed("cannot write " + output + ": " + std::strerror(ELOOP));
+    }
+    std::vector<char> target(static_cast<std::size_t>(about.st_size) + 2);
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+      throw RecordingFailed("cannot write " + output + ": cannot read the link " + path);
+    }
+    const std::string to(target.data(), static_cast<std::size_t>(length));
+    path = to.front() == '/' ? to : FolderOf(path) + "/" + to;
+  }
+}
+
 }  // namespace
 
-TemporaryOutput::TemporaryOutput(const std::string& output) try : file_(output) {
+TemporaryOutput::TemporaryOutput(const std::string& output) try : file_(FileToWrite(output)) {
   if (file_.Path().size() >= MAX_PATH_BYTES) {
     throw RecordingFailed("cannot write " + output + ": the name is too long");
   }
@@ -60,16 +108,37 @@ void TemporaryOutput::Commit() {
   committed_ = true;
 }
 
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number :
+       {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
+        SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS}) {
+    sigaddset(&set, signal_number);
+  }
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    sigaddset(&set, signal_number);
+  }
+  return set;
+}
+
 void InstallSignalHandling() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = EndOnSignal;
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  sigfillset(&action.sa_mask);  // one cleanup, not a second over it
+  const sigset_t ending = EndingSignals();
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (sigismember(&ending, signal_number) != 1) continue;
+    struct sigaction before {};
+    // Ignored when the recorder started (nohup, a background job of a
+    // script): it stays ignored, as it does for the program; and a handler
+    // that someone else installed (the sanitizers') stays theirs.
+    if (sigaction(signal_number, nullptr, &before) != 0) continue;
+    if ((before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL) continue;
+    sigaction(signal_number, &action, nullptr);
+  }
 }
 
 void SetEncoderProcess(pid_t pid) { g_encoder.store(pid); }

@@ -1,10 +1,12 @@
 #pragma once
 // The file being recorded lives under a temporary name beside OUTPUT and
 // takes OUTPUT's name only once it is complete, so that a failed or broken
-// off recording never leaves a partial file there. Ctrl-C and SIGTERM remove
-// it (and end the encoder's process) before the recorder ends.
+// off recording never leaves a partial file there. The signals that end a
+// program remove it (and end the encoder's processes) before the recorder
+// ends.
 #include <sys/types.h>
 
+#include <csignal>
 #include <string>
 
 #include "platform/os/output_file.hpp"
@@ -13,8 +15,11 @@ namespace record {
 
 class TemporaryOutput {
  public:
-  // Makes the temporary file. Throws RecordingFailed when the folder is
-  // missing or not writable, or OUTPUT is a folder.
+  // Makes the temporary file beside the file that OUTPUT names: OUTPUT
+  // itself, or the file that it links to. Throws RecordingFailed when the
+  // folder is missing or not writable, when OUTPUT is a folder or anything
+  // else that is not a regular file (a named pipe, a device), or when it
+  // could not be replaced at the end.
   explicit TemporaryOutput(const std::string& output);
   // Removes the temporary file unless it was committed.
   ~TemporaryOutput();
@@ -22,7 +27,7 @@ class TemporaryOutput {
   TemporaryOutput& operator=(const TemporaryOutput&) = delete;
 
   const std::string& Path() const { return file_.Path(); }
-  // Renames the temporary file to OUTPUT. Throws RecordingFailed.
+  // Renames the temporary file to the file OUTPUT names. Throws RecordingFailed.
   void Commit();
 
  private:
@@ -30,11 +35,17 @@ class TemporaryOutput {
   bool committed_ = false;
 };
 
-// From now on SIGPIPE and SIGXFSZ only make writes fail, and SIGINT and
-// SIGTERM remove the temporary file being written, end the encoder's process
-// and end the recorder with the signal's usual status.
+// The signals whose default is to end the process, but for SIGPIPE and
+// SIGXFSZ: hang-up, Ctrl-C, Ctrl-\, TERM, the alarms, the user signals, the
+// real-time ones, and the faults.
+sigset_t EndingSignals();
+
+// From now on SIGPIPE and SIGXFSZ only make writes fail, and each of
+// EndingSignals() that had its default action when the recorder started
+// removes the temporary file being written, ends the encoder's processes and
+// ends the recorder with the signal's usual status.
 void InstallSignalHandling();
-// The process that the signals end too (or -1 for none).
+// The process whose group the signals end too (or -1 for none).
 void SetEncoderProcess(pid_t pid);
 // Whether stderr's last line is a progress line still open, which a signal
 // then ends, so that the shell's prompt starts on a line of its own.

@@ -20,6 +20,23 @@
 namespace record {
 namespace {
 
+// The results that stdout lost are part of what was asked for: a failure,
+// like any other, that leaves no video behind, and told as soon as it
+// happens rather than after the whole run.
+void CheckResultsWritten() {
+  if (platform::EchoWriteError() != 0) {
+    throw RecordingFailed(std::string("cannot write the results to standard output: ") +
+                          std::strerror(platform::EchoWriteError()));
+  }
+}
+
+class ResultsWatch final : public platform::RunListener {
+ public:
+  void ScreenPublished(const platform::ColourIndex*, const platform::DirtyRect&) override {
+    CheckResultsWritten();
+  }
+};
+
 // Everything the run is attached to, for as long as it runs.
 class AttachedRun {
  public:
@@ -27,11 +44,13 @@ class AttachedRun {
       : recorder_(recorder) {
     platform::SetTimeSource(&clock);
     platform::AttachListener(&recorder);
+    if (echo_lines) platform::AttachListener(&watch_);
     platform::SetLineEcho(echo_lines);
     platform::SetNoKeyboard(true);  // and so the final wait ends at once
     platform::RestartRandom();       // every run sorts the same arrays
   }
   ~AttachedRun() {
+    platform::DetachListener(&watch_);
     platform::DetachListener(&recorder_);
     platform::SetTimeSource(nullptr);
     platform::SetLineEcho(false);
@@ -42,6 +61,7 @@ class AttachedRun {
 
  private:
   FrameRecorder& recorder_;
+  ResultsWatch watch_;
 };
 
 RecordingPlan PlanOf(const Options& options) {
@@ -67,9 +87,7 @@ std::unique_ptr<Encoder> MakeEncoder(const Options& options, const std::string& 
   if (options.format == Format::GIF) {
     return std::make_unique<GifEncoder>(path, options.fps, options.scale);
   }
-  auto encoder = std::make_unique<FfmpegEncoder>(path, options.fps, options.scale);
-  SetEncoderProcess(encoder->Child());
-  return encoder;
+  return std::make_unique<FfmpegEncoder>(path, options.fps, options.scale);
 }
 
 }  // namespace
@@ -77,9 +95,6 @@ std::unique_ptr<Encoder> MakeEncoder(const Options& options, const std::string& 
 void RecordRun(const Options& options, const RecordingHooks& hooks) {
   TemporaryOutput output(options.output);
   std::unique_ptr<Encoder> encoder = MakeEncoder(options, output.Path());
-  struct Forget {
-    ~Forget() { SetEncoderProcess(-1); }
-  } forget;
 
   std::function<void(const FrameRecorder&)> progress;
   if (hooks.progress) {
@@ -91,14 +106,8 @@ void RecordRun(const Options& options, const RecordingHooks& hooks) {
     };
   }
   const std::int64_t length_ns = Run(options, hooks, *encoder, hooks.echo_lines, progress);
-  // The results that stdout lost are part of what was asked for: a failure,
-  // like any other, leaves no video behind.
-  if (hooks.echo_lines && platform::EchoWriteError() != 0) {
-    throw RecordingFailed(std::string("cannot write the results to standard output: ") +
-                          std::strerror(platform::EchoWriteError()));
-  }
+  if (hooks.echo_lines) CheckResultsWritten();  // the last lines, after the last publish
   encoder->Finish(length_ns);
-  SetEncoderProcess(-1);
   output.Commit();
 }
 

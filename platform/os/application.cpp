@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -26,6 +25,7 @@
 #include "platform/open_screen.hpp"
 #include "platform/os/audio_output.hpp"
 #include "platform/os/renderer_choice.hpp"
+#include "platform/os/standard_descriptors.hpp"
 #include "platform/os/terminal_keys.hpp"
 #include "platform/os/window.hpp"
 #include "platform/os/window_events.hpp"
@@ -457,21 +457,6 @@ void Application::CarryOnWithoutScreen(const std::string& notice) {
   if (!console_) {
     SetNoKeyboard(true);
     LetTerminalStopsThrough();  // nothing to put back: Ctrl-Z stops the run as usual
-  }
-}
-
-// A standard descriptor that came closed would be handed to the next file
-// opened (the display's socket, a pipe) and the program's text would land
-// there. Each is held by /dev/null opened the other way round, so that using
-// it still fails as on a closed one.
-void HoldClosedStandardDescriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-    if (held >= 0 && held != fd) {
-      dup2(held, fd);
-      close(held);
-    }
   }
 }
 

@@ -75,6 +75,43 @@ Target TargetOf(const std::string& path, std::string& file) {
   return Target::FILE;
 }
 
+// Hidden, and named after the output so that it is plain whose it is, but
+// never longer than the output's own name: a name the folder takes for the
+// output, it takes for the temporary file too.
+std::string TemporaryName(const std::string& name) {
+  constexpr std::string_view RANDOM_PART = ".XXXXXX";
+  std::string kept = name;
+  const std::size_t room = NAME_MAX - RANDOM_PART.size() - 1;
+  if (kept.size() > room) {
+    kept.resize(room);
+    // Not in the middle of a UTF-8 character: one that the cut left short
+    // goes as a whole.
+    const auto byte = [&kept](std::size_t i) { return static_cast<unsigned char>(kept[i]); };
+    std::size_t start = kept.size();
+    while (start > 0 && (byte(start - 1) & 0xc0) == 0x80) --start;
+    if (start > 0 && byte(start - 1) >= 0xc0) {
+      const unsigned char lead = byte(start - 1);
+      const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+      if (kept.size() - (start - 1) < length) kept.resize(start - 1);
+    }
+  }
+  return "." + kept + std::string(RANDOM_PART);
+}
+
+// Replacing a file in a sticky folder (/tmp) is for its owner, the folder's
+// owner and root alone: told now, before a long run, not by the rename.
+void CheckReplaceable(const std::string& output, const std::string& folder) {
+  struct stat file {};
+  struct stat in {};
+  if (lstat(output.c_str(), &file) != 0 || stat(folder.c_str(), &in) != 0) return;
+  const uid_t user = geteuid();
+  if ((in.st_mode & S_ISVTX) != 0 && user != 0 && file.st_uid != user && in.st_uid != user) {
+    throw OutputFailed("cannot replace " + output +
+                       ": it belongs to another user, in a folder where only a file's owner may "
+                       "replace it");
+  }
+}
+
 }  // namespace
 
 TemporaryFile::TemporaryFile(const std::string& output) : output_(output) {
@@ -83,8 +120,8 @@ TemporaryFile::TemporaryFile(const std::string& output) : output_(output) {
     throw OutputFailed("cannot write " + output + ": it is a folder");
   }
   const std::string folder = FolderOf(output);
-  // Hidden, and named after the output, so that it is plain whose it is.
-  const std::string pattern = folder + "/." + NameOf(output) + ".XXXXXX";
+  CheckReplaceable(output, folder);
+  const std::string pattern = folder + "/" + TemporaryName(NameOf(output));
   if (pattern.size() >= MAX_PATH_BYTES) {
     throw OutputFailed("cannot write " + output + ": the name is too long");
   }
@@ -106,10 +143,16 @@ TemporaryFile::~TemporaryFile() {
 
 void TemporaryFile::Commit() {
   // A new file from mkostemp is readable by its owner alone; the output gets
-  // what a file made the usual way would.
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(path_.c_str(), 0666 & ~mask);
+  // what a file made the usual way would, or keeps the permissions of the
+  // file it replaces.
+  struct stat replaced {};
+  if (stat(output_.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+    chmod(path_.c_str(), replaced.st_mode & 0777);
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(path_.c_str(), 0666 & ~mask);
+  }
   if (rename(path_.c_str(), output_.c_str()) != 0) {
     throw OutputFailed("cannot write " + output_ + ": " + Reason(errno));
   }

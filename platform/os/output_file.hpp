@@ -18,7 +18,8 @@ class OutputFailed : public std::runtime_error {
 class TemporaryFile {
  public:
   // Makes the temporary file, empty. Throws OutputFailed when output is a
-  // folder, or its folder is missing or not writable.
+  // folder, or its folder is missing or not writable, or output is another
+  // user's file in a sticky folder, which the rename could not replace.
   explicit TemporaryFile(const std::string& output);
   // Removes the temporary file unless it was committed.
   ~TemporaryFile();
@@ -26,8 +27,9 @@ class TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   const std::string& Path() const { return path_; }
-  // Renames the temporary file to output, with the mode that a file made the
-  // usual way would have. Throws OutputFailed.
+  // Renames the temporary file to output, with the permissions of the file
+  // it replaces, or else those that a file made the usual way would have.
+  // Throws OutputFailed.
   void Commit();
 
  private:

@@ -294,5 +294,14 @@ TEST_F(GifClipTest, DelaysAddUpToTheVideoWithinTenMilliseconds) {
   }
 }
 
+TEST_F(GifClipTest, AStillLongerThanAFramesDelayLastsItsWholeLength) {
+  // A frame's delay holds at most 655.35 s: a tail of 700 s goes on in
+  // frames of their own, and the GIF still lasts the run and the tail.
+  constexpr std::int64_t TAIL_MS = 700'000;
+  const DecodedGif gif = Decode(Record("long.gif", 25, 6, 6, TAIL_MS));
+  EXPECT_NEAR(static_cast<double>(gif.length_cs) * 10.0, 2285 + 500 + TAIL_MS, 10.0);
+  EXPECT_EQ(gif.hashes.back(), RunOnVirtualClock(6, 6, 25).end_state);
+}
+
 }  // namespace
 }  // namespace record
