@@ -23,22 +23,20 @@ SoundTrack::SoundTrack(const FrameRecorder& video, RecordingClock& clock, SoundS
 void SoundTrack::Play(const sound::SoundCommand& command) {
   if (!video_.Recording()) return;
   using Kind = sound::SoundCommand::Kind;
-  if (command.kind == Kind::TONES || command.kind == Kind::SWEEP) {
-    waiting_.push_back(command);
-    return;
-  }
-  const RecordingClock::Excluded rendering(clock_);
-  const std::int64_t now = SampleAt(video_.VideoNs());
-  for (const sound::SoundCommand& waiting : waiting_) ApplyAt(now, waiting);
-  waiting_.clear();
-  ApplyAt(now, command);
+  const bool at_publish = command.kind == Kind::TONES || command.kind == Kind::SWEEP;
+  waiting_.push_back({at_publish ? AT_PUBLISH : SampleAt(video_.VideoNs()), command});
 }
 
 void SoundTrack::ScreenPublished(const platform::ColourIndex*, const platform::DirtyRect&) {
   if (waiting_.empty() || !video_.Recording()) return;
+  PlayWaiting(SampleAt(video_.PublishedNs()));
+}
+
+void SoundTrack::PlayWaiting(std::int64_t publish_sample) {
   const RecordingClock::Excluded rendering(clock_);
-  const std::int64_t at = SampleAt(video_.PublishedNs());
-  for (const sound::SoundCommand& command : waiting_) ApplyAt(at, command);
+  for (const auto& [sample, command] : waiting_) {
+    ApplyAt(sample == AT_PUBLISH ? publish_sample : sample, command);
+  }
   waiting_.clear();
 }
 
@@ -73,9 +71,10 @@ void SoundTrack::EndStateMarked(platform::ArrayValues values, std::int32_t pause
 void SoundTrack::EntryEnded(std::int32_t entry) { sounds_.EntryEnded(entry); }
 
 void SoundTrack::Finish() {
+  const std::int64_t end = SampleAt(video_.LengthNs());
+  PlayWaiting(end);
   const RecordingClock::Excluded rendering(clock_);
-  waiting_.clear();
-  RenderUntil(SampleAt(video_.LengthNs()));
+  RenderUntil(end);
 }
 
 }  // namespace record

@@ -8,23 +8,17 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/run_listener.hpp"
+#include "record/encoder.hpp"
 #include "record/frame_recorder.hpp"
 #include "record/recording_clock.hpp"
 #include "sound/run_sounds.hpp"
 #include "sound/synthesizer.hpp"
 
 namespace record {
-
-// Where the samples go as they are rendered: 48 kHz, mono, signed 16 bits.
-class SoundSink {
- public:
-  virtual ~SoundSink() = default;
-  // Throws RecordingFailed.
-  virtual void WriteSamples(std::span<const std::int16_t> samples) = 0;
-};
 
 // The sample at which a moment of the video falls: the nearest one.
 std::int64_t SampleAt(std::int64_t video_ns);
@@ -49,6 +43,8 @@ class SoundTrack final : public platform::RunListener {
 
  private:
   void Play(const sound::SoundCommand& command);
+  // Renders and applies what waits, a picture's at publish_sample.
+  void PlayWaiting(std::int64_t publish_sample);
   void ApplyAt(std::int64_t sample, const sound::SoundCommand& command);
   void RenderUntil(std::int64_t sample);
 
@@ -57,8 +53,12 @@ class SoundTrack final : public platform::RunListener {
   SoundSink& sink_;
   sound::RunSounds sounds_;
   sound::Synthesizer synthesizer_;
-  // A picture's tones wait for its publish, which gives their moment.
-  std::vector<sound::SoundCommand> waiting_;
+  // Commands wait, with their samples, to be rendered at the next publish:
+  // a picture's tones for that publish, which gives their moment; the
+  // others, whose moment is known at once, so that nothing is written to the
+  // encoder while the run times an entry (which begins with a silence).
+  static constexpr std::int64_t AT_PUBLISH = -1;
+  std::vector<std::pair<std::int64_t, sound::SoundCommand>> waiting_;
   std::int64_t written_ = 0;
   std::array<float, 1024> rendered_{};
   std::array<std::int16_t, 1024> converted_{};

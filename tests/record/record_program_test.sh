@@ -184,7 +184,7 @@ case "$mode" in
     rm -rf "$work"; mkdir -p "$work/out" "$work/bin"
     [ "$("$recorder" --version)" = "sortbench-record $version" ] || fail "--version: $("$recorder" --version)"
     "$recorder" --help >"$work/help" || fail "--help: status $?"
-    grep -q '^usage: sortbench-record \[--fps N\] \[--scale S\] \[--entries A-B\] \[--tail SECONDS\] OUTPUT$' \
+    grep -q '^usage: sortbench-record \[--sound\] \[--fps N\] \[--scale S\] \[--entries A-B\]$' \
       "$work/help" || fail "--help: $(head -1 "$work/help")"
     # Stand-ins for ffmpeg: one that gives up after some frames with a
     # message of its own, one that is killed after some frames, one that
@@ -251,8 +251,14 @@ FAKE
       fi
     }
     o="$work/out"
-    check "unknown extension" "must end in \.mp4 .*or \.gif" "$o/run.avi" -- "$o/run.avi"
-    check "no extension" "must end in \.mp4 .*or \.gif" "$o/run" -- "$o/run"
+    check "unknown extension" "must end in \.mp4 .*\.gif .*or \.wav or \.flac" "$o/run.avi" -- "$o/run.avi"
+    check "no extension" "must end in \.mp4 .*\.gif .*or \.wav or \.flac" "$o/run" -- "$o/run"
+    check "a GIF with sound" "a GIF has no sound: record to \.mp4 .*or to \.wav or \.flac" "$o/run.gif" \
+      -- --sound "$o/run.gif"
+    check "fps for the sound alone" "--fps sets the video, and .*run\.wav\" holds the sound alone" \
+      "$o/run.wav" -- --fps 30 "$o/run.wav"
+    check "scale for the sound alone" "--scale sets the video, and .*run\.flac\" holds the sound alone" \
+      "$o/run.flac" -- --scale 2 "$o/run.flac"
     check "no output" "no OUTPUT" "$o/x" --
     check "two outputs" "only one OUTPUT" "$o/a.gif" -- "$o/a.gif" "$o/b.gif"
     check "unknown option" "unknown option \"--speed\"" "$o/run.gif" -- --speed 2 "$o/run.gif"
@@ -292,8 +298,10 @@ FAKE
     check "output links to a FIFO" "cannot write .*link\.gif: it is a named pipe" "$o/link.gif" \
       -- --entries 13 "$o/link.gif"
     rm "$o/pipe.gif" "$o/link.gif"
-    check "ffmpeg missing" "ffmpeg, which writes \.mp4 files, is not in PATH" "$o/run.mp4" \
-      PATH="$work/bin" -- "$o/run.mp4"
+    check "ffmpeg missing" "ffmpeg, which writes \.mp4, \.wav and \.flac files, is not in PATH" \
+      "$o/run.mp4" PATH="$work/bin" -- "$o/run.mp4"
+    check "ffmpeg missing (wav)" "ffmpeg, which writes \.mp4, \.wav and \.flac files, is not in PATH" \
+      "$o/run.wav" PATH="$work/bin" -- "$o/run.wav"
     # Another user's file in a sticky folder (as /tmp is), which the rename
     # at the end could not replace. Only root can make that here.
     if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
@@ -321,6 +329,10 @@ FAKE
       PATH="$work/silent:$PATH" -- --entries 13 --tail 0 "$o/run.mp4"
     check "ffmpeg writing no MP4" "ffmpeg ended without a video: what it wrote is no MP4" "$o/run.mp4" \
       PATH="$work/garbage:$PATH" -- --entries 13 --tail 0 "$o/run.mp4"
+    check "ffmpeg writing no sound" "ffmpeg ended without the sound: it wrote nothing" "$o/run.wav" \
+      PATH="$work/silent:$PATH" -- --entries 13 --tail 0 "$o/run.wav"
+    check "ffmpeg writing no FLAC" "ffmpeg ended without the sound: what it wrote is no FLAC" \
+      "$o/run.flac" PATH="$work/garbage:$PATH" -- --entries 13 --tail 0 "$o/run.flac"
     # A full disk, as a limit on the size of files: the GIF's writes fail,
     # and ffmpeg, whose writes fail too, ends.
     printf '#!/bin/sh\nulimit -f 8\nexec "%s" "$@"\n' "$recorder" >"$work/limited"
@@ -506,7 +518,8 @@ FAKE
     # hang up and continue a stopped group that lost its parent.
     for niceness in 5 15; do
       if [ "$niceness" -eq 5 ]; then
-        start nice -n "$niceness" "$recorder" "$work/run.mp4"
+        # With sound too, whose samples must not wake it in a timed phase.
+        start nice -n "$niceness" "$recorder" --sound "$work/run.mp4"
       else
         start python3 -c '
 import ctypes, os, sys
