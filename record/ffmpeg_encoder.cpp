@@ -377,11 +377,10 @@ void FfmpegEncoder::CheckResult() const {
   } while (got < 0 && errno == EINTR);
   close(fd);
   if (got == 0) throw RecordingFailed(none + ": it wrote nothing");
-  const bool whole = got == static_cast<ssize_t>(start.size());
   const bool marked =
-      format_ == Format::MP4 ? whole && std::memcmp(start.data() + 4, "ftyp", 4) == 0
+      format_ == Format::MP4 ? got >= 8 && std::memcmp(start.data() + 4, "ftyp", 4) == 0
       : format_ == Format::WAV
-          ? whole && std::memcmp(start.data(), "RIFF", 4) == 0 &&
+          ? got >= 12 && std::memcmp(start.data(), "RIFF", 4) == 0 &&
                 std::memcmp(start.data() + 8, "WAVE", 4) == 0
           : got >= 4 && std::memcmp(start.data(), "fLaC", 4) == 0;
   if (!marked) {

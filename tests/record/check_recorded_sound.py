@@ -3,11 +3,15 @@
 
     check_recorded_sound.py RECORDER WORK_DIR
 
-  - An MP4 of entries 1 to 4 with --sound: an AAC track at 48 kHz that starts
+  - An MP4 of entries 1 to 3 with --sound: an AAC track at 48 kHz that starts
     with the video and lasts as long; silent until the first shown picture;
     and every tone that follows a silence (each entry's shown run, after its
-    silent timing) starts within the frame interval in which its picture
+    silent timing, and Bubble Sort's end state, after its last passes that
+    changed nothing) starts within the frame interval in which its picture
     first shows, to a millisecond (the AAC coding smears an onset by less).
+    The three entries' first shown pictures each change the array, and so
+    sound; Insert Sort's does not (its second picture is its first tone),
+    which the frames alone could not tell from a tone that came late.
   - The sound alone as WAV and FLAC: 48 kHz, mono, as long as the recorded
     stretch, silent until the first entry's time is taken.
 """
@@ -105,7 +109,7 @@ def square_changes(path):
 
 def check_mp4(recorder, work):
     clip = os.path.join(work, "clip.mp4")
-    record(recorder, ["--sound", "--entries", "1-4", "--tail", "0.5"], clip)
+    record(recorder, ["--sound", "--entries", "1-3", "--tail", "0.5"], clip)
     streams = streams_of(clip)
     video = [s for s in streams if s["codec_type"] == "video"]
     sound = [s for s in streams if s["codec_type"] == "audio"]
@@ -122,8 +126,9 @@ def check_mp4(recorder, work):
         fail("the sound lasts %.3f s, the video %.3f s" % (length_s, video_duration))
     onsets = onsets_after_silence(samples)
     changes = square_changes(clip)
-    if len(onsets) < 3:
-        fail("expected a tone after the long silent timings, found onsets at %r s"
+    if len(onsets) < 2:
+        fail("expected a tone after the silent start and after Bubble Sort's last passes, "
+             "found onsets at %r s"
              % [round(o / RATE, 3) for o in onsets])
     # Each such tone is a shown run's first picture after a silent timing, or
     # an end state's mark after a silent pass: the square stood still for

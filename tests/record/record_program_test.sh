@@ -25,8 +25,8 @@
 #     255 bytes, an existing file's permissions kept, a link's target
 #     written and the link kept.
 #   record_program_test.sh stills RECORDER WORK_DIR
-#     Through a stand-in ffmpeg that counts what it is sent: a 60 s tail
-#     costs a few frames more than none, not 3600.
+#     Through a stand-in ffmpeg that keeps what it is sent: of a 60 s
+#     tail's 3600 frames, at most two go down the pipe as pictures.
 #   record_program_test.sh progress RECORDER WORK_DIR
 #     With stderr on a pseudo-terminal (through script(1)), a progress line
 #     written over and over in place, ended once the recording is done; with
@@ -392,28 +392,38 @@ FAKE
   stills)
     work="$1"
     rm -rf "$work"; mkdir -p "$work/bin"
-    # A stand-in ffmpeg that counts the bytes it is sent, and makes a file
+    # A stand-in ffmpeg that keeps the stream it is sent, and makes a file
     # that begins as an MP4 does.
     cat >"$work/bin/ffmpeg" <<'FAKE'
 #!/bin/sh
 for arg; do out="${arg#file:}"; done
-wc -c >"$SENT_COUNT"
+cat >"$SENT"
 printf '\000\000\000\010ftyp' >"$out"
 FAKE
     chmod +x "$work/bin/ffmpeg"
-    for tail in 0 60; do
-      SENT_COUNT="$work/sent.$tail" PATH="$work/bin:$PATH" timeout 300 \
-        "$recorder" --entries 13 --tail "$tail" "$work/run.mp4" >/dev/null 2>"$work/stderr" \
-        || fail "--tail $tail: status $? $(cat "$work/stderr")"
-    done
-    # 3600 frames more, of which at most one is sent as a picture.
-    awk -v none="$(cat "$work/sent.0")" -v minute="$(cat "$work/sent.60")" 'BEGIN {
-      frame = 640 * 480 + 8
-      if (minute - none > 2 * frame + 3600 * 8) {
-        printf "a 60 s tail sent %d bytes more than none, %.1f frames\n", minute - none, (minute - none) / frame
-        exit 1
-      }
-    }' || fail "a still tail is sent frame by frame"
+    SENT="$work/sent.avi" PATH="$work/bin:$PATH" timeout 300 \
+      "$recorder" --entries 13 --tail 60 "$work/run.mp4" >/dev/null 2>"$work/stderr" \
+      || fail "--tail 60: status $? $(cat "$work/stderr")"
+    # The tail is the video's last 3600 frames: of them at most two are sent
+    # as pictures (the closing word, and the last frame, which ffmpeg needs
+    # in full), the rest as empty repeats. (The frames of the entry itself
+    # depend on how long its work took, so only the tail is counted.)
+    python3 - "$work/sent.avi" <<'COUNT' || fail "a still tail is sent frame by frame"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(b"movi") + 4
+sizes = []
+while at + 8 <= len(data):
+    tag, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+    if tag == b"00db":
+        sizes.append(size)
+    at += 8 + size + (size & 1)
+tail = sizes[-3600:]
+pictures = sum(1 for size in tail if size > 0)
+if len(sizes) < 3600 or pictures > 2:
+    print("%d frames in all; of the last 3600, %d sent as pictures" % (len(sizes), pictures))
+    sys.exit(1)
+COUNT
     ;;
 
   progress)
