@@ -216,6 +216,7 @@ int main(int argc, char** argv) {
 
   RegisterRoutineBenchmarks();
   RegisterPlatformBenchmarks();
+  RegisterSoundBenchmarks();
   const auto options = static_cast<benchmark::ConsoleReporter::OutputOptions>(
       benchmark::ConsoleReporter::OO_Tabular |
       (isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Color : 0));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times sortbench-record: a whole run and a clip of entries 5-6, each to MP4
-# (60 fps, scale 2) and to GIF (its defaults, 25 fps at scale 1), with the
-# wall time, the file's size, the peak memory and the video's own length.
+# (60 fps, scale 2), to MP4 with sound, and to GIF (its defaults, 25 fps at
+# scale 1), with the wall time, the file's size, the peak memory and the
+# video's own length; and the whole run's sound alone, to WAV.
 # The peak memory of an MP4 recording is ffmpeg's (the largest process of
 # the two); a GIF recording is the recorder alone. Then what a still costs:
 # the whole run to MP4 with a 60 s tail against the default 3 s. Then the
@@ -41,13 +42,15 @@ record() {
 }
 
 printf "recording: %-22s %9s %9s %9s %10s %8s\n" "what" "video s" "wall s" "video/wall" "size MiB" "peak MiB"
-for format in mp4 gif; do
+for format in mp4 mp4+sound gif; do
   for entries in 1-13 5-6; do
     args=(--entries "$entries")
-    [ "$format" = mp4 ] && args+=(--fps 60 --scale 2)
-    record "$format, entries $entries" "${args[@]}" "$work/run.$format"
+    [ "$format" != gif ] && args+=(--fps 60 --scale 2)
+    [ "$format" = mp4+sound ] && args+=(--sound)
+    record "$format, entries $entries" "${args[@]}" "$work/run.${format%+sound}"
   done
 done
+record "wav, entries 1-13" "$work/run.wav"
 record "mp4, tail 60 s" --tail 60 "$work/run.mp4"
 
 times() { awk '/Elaps:/ { print $2 }' "$1"; }

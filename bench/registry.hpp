@@ -48,5 +48,6 @@ void Register(const std::string& name, Function&& function) {
 
 void RegisterRoutineBenchmarks();
 void RegisterPlatformBenchmarks();
+void RegisterSoundBenchmarks();
 
 }  // namespace sortbench::bench

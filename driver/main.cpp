@@ -29,5 +29,10 @@ int main(int argc, char** argv) {
     std::printf("sortbench %s\n", SORTBENCH_VERSION);
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
   }
-  return platform::RunApplication(argc, argv, sortbench::BenchmarkMain);
+  // The sound plays the pictures, so without pictures there is none.
+  const bool sound = parsed.options.sound && parsed.options.show_plots != 0;
+  if (parsed.options.sound && !sound) {
+    std::fputs("sortbench: -g turns the pictures off, and with them the sound\n", stderr);
+  }
+  return platform::RunApplication(argc, argv, sortbench::BenchmarkMain, {.sound = sound});
 }

@@ -14,6 +14,7 @@ struct Flag {
   bool Options::*field;
 };
 constexpr Flag FLAGS[] = {
+    {"--sound", &Options::sound},
     {"--help", &Options::help},
     {"--version", &Options::version},
 };
@@ -77,11 +78,14 @@ bool Options::WantsStatistics() const {
 }
 
 const char* const USAGE =
-    "usage: sortbench [-g] [--runs N] [--export-json FILE] [--export-csv FILE]\n"
-    "                 [--export-markdown FILE] [--chart FILE.svg] [--compare FILE.json]\n"
+    "usage: sortbench [-g] [--sound] [--runs N] [--export-json FILE]\n"
+    "                 [--export-csv FILE] [--export-markdown FILE] [--chart FILE.svg]\n"
+    "                 [--compare FILE.json]\n"
     "Times twelve sorting methods on the same 460 numbers, then shows each of them\n"
     "at work in a window.\n"
     "  -g                      times only, no plots and no pauses (first argument only)\n"
+    "  --sound                 play each picture: the values it changed, pitch rising\n"
+    "                          with the value, and a sweep over each sorted array\n"
     "  --runs N                time each entry N times in a row, 1 to 1000 (default 1);\n"
     "                          the Elaps lines show the median, and a table of\n"
     "                          statistics follows on standard output\n"

@@ -19,6 +19,7 @@ struct Options {
   std::string export_markdown;
   std::string chart;
   std::string compare;
+  bool sound = false;  // the pictures played on the sound device
   bool help = false;
   bool version = false;
 

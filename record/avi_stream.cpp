@@ -12,6 +12,9 @@ constexpr std::uint32_t FRAME_BYTES =
 constexpr std::uint32_t PALETTE_ENTRIES = 256;
 constexpr std::uint32_t AVIF_ISINTERLEAVED = 0x100;
 constexpr std::uint32_t AVIF_TRUSTCKTYPE = 0x800;
+constexpr std::uint32_t SAMPLE_RATE = 48000;
+constexpr std::uint32_t SAMPLE_BYTES = 2;  // one channel of 16 bits
+constexpr std::uint32_t WAVE_FORMAT_PCM = 1;
 
 class Bytes {
  public:
@@ -42,31 +45,9 @@ class Bytes {
   std::vector<unsigned char> bytes_;
 };
 
-}  // namespace
-
-std::vector<unsigned char> AviStart(int fps) {
-  const auto rate = static_cast<std::uint32_t>(fps);
+void FramesStream(Bytes& out, std::uint32_t rate) {
   const auto width = static_cast<std::uint32_t>(platform::SCREEN_WIDTH);
   const auto height = static_cast<std::uint32_t>(platform::SCREEN_HEIGHT);
-  Bytes out;
-  out.Tag("RIFF");
-  out.U32(UNKNOWN_SIZE);
-  out.Tag("AVI ");
-  const std::size_t header_list = out.Begin("LIST");
-  out.Tag("hdrl");
-  const std::size_t main_header = out.Begin("avih");
-  out.U32(1'000'000 / rate);   // microseconds a frame, rounded
-  out.U32(FRAME_BYTES * rate);  // bytes a second, at most
-  out.U32(0);                   // padding granularity
-  out.U32(AVIF_ISINTERLEAVED | AVIF_TRUSTCKTYPE);
-  out.U32(0);  // frames: not known
-  out.U32(0);  // initial frames
-  out.U32(1);  // streams
-  out.U32(FRAME_BYTES);
-  out.U32(width);
-  out.U32(height);
-  for (int i = 0; i < 4; ++i) out.U32(0);
-  out.End(main_header);
   const std::size_t stream_list = out.Begin("LIST");
   out.Tag("strl");
   const std::size_t stream_header = out.Begin("strh");
@@ -109,6 +90,66 @@ std::vector<unsigned char> AviStart(int fps) {
   }
   out.End(format);
   out.End(stream_list);
+}
+
+void SoundStream(Bytes& out) {
+  const std::size_t stream_list = out.Begin("LIST");
+  out.Tag("strl");
+  const std::size_t stream_header = out.Begin("strh");
+  out.Tag("auds");
+  out.U32(0);  // handler
+  out.U32(0);  // flags
+  out.U32(0);  // priority and language
+  out.U32(0);  // initial frames
+  // A sample at a time: rate / scale = 48000 samples a second.
+  out.U32(SAMPLE_BYTES);
+  out.U32(SAMPLE_RATE * SAMPLE_BYTES);
+  out.U32(0);  // start: with the first frame
+  out.U32(0);  // length: not known
+  out.U32(SAMPLE_RATE * SAMPLE_BYTES / 10);
+  out.U32(UNKNOWN_SIZE);  // quality: the default
+  out.U32(SAMPLE_BYTES);
+  for (int i = 0; i < 4; ++i) out.U16(0);
+  out.End(stream_header);
+  const std::size_t format = out.Begin("strf");
+  out.U16(WAVE_FORMAT_PCM);
+  out.U16(1);  // channels
+  out.U32(SAMPLE_RATE);
+  out.U32(SAMPLE_RATE * SAMPLE_BYTES);
+  out.U16(SAMPLE_BYTES);
+  out.U16(16);  // bits a sample
+  out.U16(0);   // no more format
+  out.End(format);
+  out.End(stream_list);
+}
+
+std::string_view SoundChunkTag(AviStreams streams) { return streams.frames ? "01wb" : "00wb"; }
+
+}  // namespace
+
+std::vector<unsigned char> AviStart(int fps, AviStreams streams) {
+  const auto rate = static_cast<std::uint32_t>(fps);
+  Bytes out;
+  out.Tag("RIFF");
+  out.U32(UNKNOWN_SIZE);
+  out.Tag("AVI ");
+  const std::size_t header_list = out.Begin("LIST");
+  out.Tag("hdrl");
+  const std::size_t main_header = out.Begin("avih");
+  out.U32(1'000'000 / rate);   // microseconds a frame, rounded
+  out.U32(FRAME_BYTES * rate + (streams.sound ? SAMPLE_RATE * SAMPLE_BYTES : 0));  // at most
+  out.U32(0);                   // padding granularity
+  out.U32(AVIF_ISINTERLEAVED | AVIF_TRUSTCKTYPE);
+  out.U32(0);  // frames: not known
+  out.U32(0);  // initial frames
+  out.U32((streams.frames ? 1U : 0U) + (streams.sound ? 1U : 0U));
+  out.U32(FRAME_BYTES);
+  out.U32(streams.frames ? static_cast<std::uint32_t>(platform::SCREEN_WIDTH) : 0);
+  out.U32(streams.frames ? static_cast<std::uint32_t>(platform::SCREEN_HEIGHT) : 0);
+  for (int i = 0; i < 4; ++i) out.U32(0);
+  out.End(main_header);
+  if (streams.frames) FramesStream(out, rate);
+  if (streams.sound) SoundStream(out);
   out.End(header_list);
   out.Tag("LIST");
   out.U32(UNKNOWN_SIZE);
@@ -128,6 +169,17 @@ std::vector<unsigned char> AviRepeats(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     out.Tag("00db");
     out.U32(0);
+  }
+  return out.Take();
+}
+
+std::vector<unsigned char> AviSamples(AviStreams streams, const std::int16_t* samples,
+                                      std::size_t count) {
+  Bytes out;
+  out.Tag(SoundChunkTag(streams));
+  out.U32(static_cast<std::uint32_t>(count * SAMPLE_BYTES));
+  for (std::size_t i = 0; i < count; ++i) {
+    out.U16(static_cast<std::uint16_t>(samples[i]));
   }
   return out.Take();
 }

@@ -1,6 +1,8 @@
 #pragma once
-// A video file being written, one screen state after the other.
+// A video file being written, one screen state after the other, and the
+// sound beside them, where it has one.
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 
 #include "platform/screen.hpp"
@@ -13,9 +15,20 @@ class RecordingFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Where the sound's samples go as they are rendered: 48 kHz, mono, signed
+// 16 bits, from the video's first moment on.
+class SoundSink {
+ public:
+  virtual ~SoundSink() = default;
+  // Throws RecordingFailed.
+  virtual void WriteSamples(std::span<const std::int16_t> samples) = 0;
+};
+
 class Encoder {
  public:
   virtual ~Encoder() = default;
+  // Where the sound goes, or nullptr for a file without one.
+  virtual SoundSink* Sound() { return nullptr; }
   // The next count frames all show screen (a whole screen of palette indices).
   virtual void WriteFrames(const platform::ColourIndex* screen, std::int64_t count) = 0;
   // Around a stretch in which the encoder must take no processor time from

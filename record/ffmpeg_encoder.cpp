@@ -70,30 +70,44 @@ const std::vector<unsigned char>& SomeRepeats() {
 
 }  // namespace
 
-std::vector<std::string> FfmpegArguments(const std::string& path, int fps, int scale) {
-  const std::string s = std::to_string(scale);
-  return {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error",
-          "-f", "avi", "-i", "pipe:0",
-          // Palette to Y'CbCr by BT.601 in limited range (what the scaler
-          // does with palette frames whatever it is told), said to it and
-          // written in the stream's tags, so that players convert back with
-          // the same matrix; the colours are sRGB's, whose primaries are
-          // BT.709's. Then the still frames are repeated, after the
-          // conversion, into a constant rate.
-          "-vf", "scale=iw*" + s + ":ih*" + s +
-                     ":flags=neighbor:out_color_matrix=bt601:out_range=tv,fps=" +
-                     std::to_string(fps),
-          "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-          "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc", "bt709",
-          "-color_range", "tv",
-          "-movflags", "+faststart", "-f", "mp4", "-y",
-          // "file:" keeps a name with a colon or a leading dash a file name.
-          "file:" + path};
+std::vector<std::string> FfmpegArguments(const std::string& path, const FfmpegOutput& output) {
+  std::vector<std::string> args{"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error",
+                                "-f", "avi", "-i", "pipe:0"};
+  if (output.format == Format::WAV || output.format == Format::FLAC) {
+    const bool wav = output.format == Format::WAV;
+    args.insert(args.end(), {"-c:a", wav ? "pcm_s16le" : "flac", "-f", wav ? "wav" : "flac"});
+  } else {
+    const std::string s = std::to_string(output.scale);
+    args.insert(args.end(), {
+        // Palette to Y'CbCr by BT.601 in limited range (what the scaler
+        // does with palette frames whatever it is told), said to it and
+        // written in the stream's tags, so that players convert back with
+        // the same matrix; the colours are sRGB's, whose primaries are
+        // BT.709's. Then the still frames are repeated, after the
+        // conversion, into a constant rate.
+        "-vf", "scale=iw*" + s + ":ih*" + s +
+                   ":flags=neighbor:out_color_matrix=bt601:out_range=tv,fps=" +
+                   std::to_string(output.fps),
+        "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+        "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc", "bt709",
+        "-color_range", "tv"});
+    // The AAC encoder starts with a frame of silence of its own (1024
+    // samples); the MP4's edit list tells players to skip it, so that the
+    // sound starts with the first frame as it does here.
+    if (output.sound) args.insert(args.end(), {"-c:a", "aac", "-b:a", "96k"});
+    args.insert(args.end(), {"-movflags", "+faststart", "-f", "mp4"});
+  }
+  // "file:" keeps a name with a colon or a leading dash a file name.
+  args.insert(args.end(), {"-y", "file:" + path});
+  return args;
 }
 
-FfmpegEncoder::FfmpegEncoder(const std::string& path, int fps, int scale) : path_(path) {
+FfmpegEncoder::FfmpegEncoder(const std::string& path, const FfmpegOutput& output)
+    : path_(path),
+      format_(output.format),
+      streams_{output.format == Format::MP4, output.sound || output.format != Format::MP4} {
   try {
-    Start(fps, scale);
+    Start(output);
   } catch (...) {
     // The destructor does not run for a constructor that throws.
     if (pipe_ >= 0) close(pipe_);
@@ -102,7 +116,7 @@ FfmpegEncoder::FfmpegEncoder(const std::string& path, int fps, int scale) : path
   }
 }
 
-void FfmpegEncoder::Start(int fps, int scale) {
+void FfmpegEncoder::Start(const FfmpegOutput& output) {
   messages_ = std::tmpfile();
   if (messages_ == nullptr) {
     throw RecordingFailed("cannot make a file for ffmpeg's messages: " +
@@ -121,7 +135,7 @@ void FfmpegEncoder::Start(int fps, int scale) {
     throw RecordingFailed("cannot make a pipe to ffmpeg: " + std::string(std::strerror(error)));
   }
 
-  const std::vector<std::string> args = FfmpegArguments(path_, fps, scale);
+  const std::vector<std::string> args = FfmpegArguments(path_, output);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -154,11 +168,12 @@ void FfmpegEncoder::Start(int fps, int scale) {
     WaitForChild();
     if (exec_error == ENOENT) {
       throw RecordingFailed(
-          "ffmpeg, which writes .mp4 files, is not in PATH: install it (Debian package ffmpeg)");
+          "ffmpeg, which writes .mp4, .wav and .flac files, is not in PATH: install it "
+          "(Debian package ffmpeg)");
     }
     throw RecordingFailed("cannot start ffmpeg: " + std::string(std::strerror(exec_error)));
   }
-  const std::vector<unsigned char> start = AviStart(fps);
+  const std::vector<unsigned char> start = AviStart(output.fps, streams_);
   Send(start.data(), start.size());
 }
 
@@ -300,7 +315,7 @@ void FfmpegEncoder::SendRepeats(std::int64_t count) {
 }
 
 void FfmpegEncoder::WriteFrames(const platform::ColourIndex* screen, std::int64_t count) {
-  if (count <= 0) return;
+  if (count <= 0 || !streams_.frames) return;
   if (sent_any_ && std::memcmp(last_.data(), screen, last_.size()) == 0) {
     repeats_ += count;
     return;
@@ -310,6 +325,19 @@ void FfmpegEncoder::WriteFrames(const platform::ColourIndex* screen, std::int64_
   std::memcpy(last_.data(), screen, last_.size());
   sent_any_ = true;
   repeats_ = count - 1;
+}
+
+void FfmpegEncoder::WriteSamples(std::span<const std::int16_t> samples) {
+  if (samples.empty()) return;
+  // The frames due before these samples go first, so that the stream keeps
+  // them in the order of their moments; but for one, which the next frame
+  // or the end sends (see Finish).
+  if (repeats_ > 1) {
+    SendRepeats(repeats_ - 1);
+    repeats_ = 1;
+  }
+  const std::vector<unsigned char> chunk = AviSamples(streams_, samples.data(), samples.size());
+  Send(chunk.data(), chunk.size());
 }
 
 void FfmpegEncoder::Finish(std::int64_t) {
@@ -325,28 +353,39 @@ void FfmpegEncoder::Finish(std::int64_t) {
   pipe_ = -1;
   const int status = WaitForChild();
   if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    FailWithChild("ffmpeg could not finish the video", status);
+    FailWithChild(streams_.frames ? "ffmpeg could not finish the video"
+                                  : "ffmpeg could not finish the sound",
+                  status);
   }
   CheckResult();
 }
 
 void FfmpegEncoder::CheckResult() const {
-  // An MP4 file begins with its "ftyp" box: anything else is no video,
+  // Each kind of file begins with its own mark: an MP4 its "ftyp" box, a WAV
+  // "RIFF" and "WAVE", a FLAC "fLaC". Anything else is no such file,
   // whatever ffmpeg's status said.
+  const bool video = format_ == Format::MP4;
+  const std::string none = video ? "ffmpeg ended without a video" : "ffmpeg ended without the sound";
   const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    throw RecordingFailed("ffmpeg ended without a video: cannot read it back: " +
-                          std::string(std::strerror(errno)));
+    throw RecordingFailed(none + ": cannot read it back: " + std::string(std::strerror(errno)));
   }
-  std::array<char, 8> start{};
+  std::array<char, 12> start{};
   ssize_t got = 0;
   do {
     got = read(fd, start.data(), start.size());
   } while (got < 0 && errno == EINTR);
   close(fd);
-  if (got == 0) throw RecordingFailed("ffmpeg ended without a video: it wrote nothing");
-  if (got != static_cast<ssize_t>(start.size()) || std::memcmp(start.data() + 4, "ftyp", 4) != 0) {
-    throw RecordingFailed("ffmpeg ended without a video: what it wrote is no MP4 file");
+  if (got == 0) throw RecordingFailed(none + ": it wrote nothing");
+  const bool marked =
+      format_ == Format::MP4 ? got >= 8 && std::memcmp(start.data() + 4, "ftyp", 4) == 0
+      : format_ == Format::WAV
+          ? got >= 12 && std::memcmp(start.data(), "RIFF", 4) == 0 &&
+                std::memcmp(start.data() + 8, "WAVE", 4) == 0
+          : got >= 4 && std::memcmp(start.data(), "fLaC", 4) == 0;
+  if (!marked) {
+    const char* kind = format_ == Format::MP4 ? "MP4" : format_ == Format::WAV ? "WAV" : "FLAC";
+    throw RecordingFailed(none + ": what it wrote is no " + kind + " file");
   }
 }
 

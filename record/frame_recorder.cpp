@@ -80,7 +80,10 @@ void FrameRecorder::ScreenPublished(const platform::ColourIndex* screen,
   }
   // In the tail, what follows the entry's end (the closing word) is shown
   // from the moment the entry ended.
-  if (phase_ == Phase::RECORDING) WriteUntil(now_ns - origin_ns_);
+  if (phase_ == Phase::RECORDING) {
+    published_ns_ = now_ns - origin_ns_;
+    WriteUntil(published_ns_);
+  }
   platform::CopyRect(screen, held_.data(), changed);
 }
 

@@ -45,6 +45,13 @@ class FrameRecorder final : public platform::RunListener {
   int Entry() const { return entry_; }
   std::int64_t WrittenNs() const;  // video written so far
   std::int64_t LengthNs() const { return length_ns_; }  // once ended
+  // Whether the run is in the video: from the first recorded entry's label
+  // to the end of the last one, its tail included.
+  bool Recording() const { return phase_ == Phase::RECORDING || phase_ == Phase::TAIL; }
+  // Video time, while recording: now, and the moment the latest published
+  // state shows from.
+  std::int64_t VideoNs() const { return clock_.NowNs() - origin_ns_; }
+  std::int64_t PublishedNs() const { return published_ns_; }
 
   // Called after each publish that wrote frames.
   std::function<void()> on_progress;
@@ -67,6 +74,7 @@ class FrameRecorder final : public platform::RunListener {
   std::int64_t origin_ns_ = 0;
   std::int64_t frames_written_ = 0;
   std::int64_t length_ns_ = 0;
+  std::int64_t published_ns_ = 0;
   platform::ScreenBuffer held_;  // the state the next frames show
 };
 

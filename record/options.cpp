@@ -98,6 +98,18 @@ bool ParseEntries(const std::string& text, Options& options, std::string& error)
 }
 
 bool Apply(const Given& given, Options& options, std::string& error) {
+  const bool sound_alone = options.format == Format::WAV || options.format == Format::FLAC;
+  if (sound_alone && (given.fps || given.scale)) {
+    error = std::string(given.fps ? "--fps" : "--scale") + " sets the video, and " +
+            Quoted(options.output) + " holds the sound alone";
+    return false;
+  }
+  if (options.sound && options.format == Format::GIF) {
+    error = "a GIF has no sound: record to .mp4 for a video with sound, or to .wav or .flac "
+            "for the sound alone";
+    return false;
+  }
+  if (sound_alone) options.sound = true;
   if (given.fps) {
     const std::optional<int> fps = WholeNumber(*given.fps);
     if (!fps || *fps < MIN_FPS || *fps > MAX_FPS) {
@@ -138,9 +150,11 @@ bool Apply(const Given& given, Options& options, std::string& error) {
 }  // namespace
 
 const char* const USAGE =
-    "usage: sortbench-record [--fps N] [--scale S] [--entries A-B] [--tail SECONDS] OUTPUT\n"
+    "usage: sortbench-record [--sound] [--fps N] [--scale S] [--entries A-B]\n"
+    "                        [--tail SECONDS] OUTPUT\n"
     "Records a run of sortbench with its plots, without a window, to OUTPUT:\n"
-    "an H.264 video (.mp4) or an animated GIF (.gif).\n"
+    "an H.264 video (.mp4), an animated GIF (.gif), or its sound alone (.wav, .flac).\n"
+    "  --sound          give the .mp4 the run's sound, as sortbench --sound plays it\n"
     "  --fps N          frames per second: 1 to 120 for .mp4 (default 60),\n"
     "                   1 to 50 for .gif (default 25)\n"
     "  --scale S        each screen pixel as an S x S block, 1 to 8\n"
@@ -171,6 +185,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     if (arg == "--version") {
       options.version = true;
       return true;
+    }
+    if (arg == "--sound") {
+      options.sound = true;
+      continue;
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
@@ -209,9 +227,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     options.format = Format::GIF;
     options.fps = GIF_DEFAULT_FPS;
     options.scale = GIF_DEFAULT_SCALE;
+  } else if (EndsWithCaseless(options.output, ".wav")) {
+    options.format = Format::WAV;
+  } else if (EndsWithCaseless(options.output, ".flac")) {
+    options.format = Format::FLAC;
   } else {
     error = "cannot tell the format of " + Quoted(options.output) +
-            ": OUTPUT must end in .mp4 (H.264 video) or .gif (animated GIF)";
+            ": OUTPUT must end in .mp4 (H.264 video), .gif (animated GIF), or .wav or .flac "
+            "(the sound alone)";
     return false;
   }
   return Apply(given, options, error);

@@ -6,7 +6,8 @@
 
 namespace record {
 
-enum class Format { MP4, GIF };
+// A video, or the sound alone.
+enum class Format { MP4, GIF, WAV, FLAC };
 
 inline constexpr int FIRST_ENTRY = 1;
 inline constexpr int LAST_ENTRY = 13;
@@ -21,6 +22,7 @@ struct Options {
   int first_entry = FIRST_ENTRY;
   int last_entry = LAST_ENTRY;
   std::int64_t tail_ns = 3'000'000'000;
+  bool sound = false;  // always for WAV and FLAC
   bool help = false;
   bool version = false;
 };

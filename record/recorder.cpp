@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "driver/benchmark.hpp"
@@ -16,6 +17,7 @@
 #include "record/gif_encoder.hpp"
 #include "record/output_file.hpp"
 #include "record/recording_clock.hpp"
+#include "record/sound_track.hpp"
 
 namespace record {
 namespace {
@@ -40,10 +42,13 @@ class ResultsWatch final : public platform::RunListener {
 // Everything the run is attached to, for as long as it runs.
 class AttachedRun {
  public:
-  AttachedRun(RecordingClock& clock, FrameRecorder& recorder, bool echo_lines)
-      : recorder_(recorder) {
+  // The sound, if any, follows the frames' time, and so hears of each
+  // event after them.
+  AttachedRun(RecordingClock& clock, FrameRecorder& recorder, bool echo_lines, SoundTrack* sound)
+      : recorder_(recorder), sound_(sound) {
     platform::SetTimeSource(&clock);
     platform::AttachListener(&recorder);
+    if (sound != nullptr) platform::AttachListener(sound);
     if (echo_lines) platform::AttachListener(&watch_);
     platform::SetLineEcho(echo_lines);
     platform::SetNoKeyboard(true);  // and so the final wait ends at once
@@ -51,6 +56,7 @@ class AttachedRun {
   }
   ~AttachedRun() {
     platform::DetachListener(&watch_);
+    if (sound_ != nullptr) platform::DetachListener(sound_);
     platform::DetachListener(&recorder_);
     platform::SetTimeSource(nullptr);
     platform::SetLineEcho(false);
@@ -61,6 +67,7 @@ class AttachedRun {
 
  private:
   FrameRecorder& recorder_;
+  SoundTrack* const sound_;
   ResultsWatch watch_;
 };
 
@@ -74,12 +81,15 @@ std::int64_t Run(const Options& options, const RecordingHooks& hooks, Encoder& e
   RecordingClock clock(hooks.work_ns);
   FrameRecorder recorder(clock, encoder, PlanOf(options));
   if (progress) recorder.on_progress = [&] { progress(recorder); };
+  std::optional<SoundTrack> sound;
+  if (encoder.Sound() != nullptr) sound.emplace(recorder, clock, *encoder.Sound());
   {
-    const AttachedRun attached(clock, recorder, echo_lines);
+    const AttachedRun attached(clock, recorder, echo_lines, sound ? &*sound : nullptr);
     sortbench::BenchmarkMain({});
   }
   recorder.Finish();
   if (!recorder.Ended()) throw RecordingFailed("the run ended before its recording did");
+  if (sound) sound->Finish();
   return recorder.LengthNs();
 }
 
@@ -87,7 +97,8 @@ std::unique_ptr<Encoder> MakeEncoder(const Options& options, const std::string& 
   if (options.format == Format::GIF) {
     return std::make_unique<GifEncoder>(path, options.fps, options.scale);
   }
-  return std::make_unique<FfmpegEncoder>(path, options.fps, options.scale);
+  return std::make_unique<FfmpegEncoder>(
+      path, FfmpegOutput{options.format, options.fps, options.scale, options.sound});
 }
 
 }  // namespace

@@ -87,7 +87,9 @@ std::string Px(double x) { return Fixed(x, 1); }
 std::string ThreeFigures(double value) {
   const double magnitude = std::fabs(value);
   const int decimals = magnitude >= 100 ? 0 : magnitude >= 10 ? 1 : magnitude >= 1 ? 2 : 3;
-  return Fixed(value, decimals);
+  // A net time a hair below zero shows as 0, not as -0.000.
+  const bool rounds_to_zero = magnitude < 0.5 * std::pow(10.0, -decimals);
+  return Fixed(rounds_to_zero ? 0.0 : value, decimals);
 }
 
 }  // namespace
@@ -122,7 +124,7 @@ std::string SvgChart(const RunReport& run) {
   svg += "<g font-size=\"12\" fill=\"" + std::string(QUIET_COLOUR) + "\">\n";
   svg += "<rect x=\"20\" y=\"" + std::to_string(legend_y - 9) + "\" width=\"22\" height=\"10\" fill=\"" +
          BAR_COLOUR + "\"/>\n";
-  svg += "<text x=\"48\" y=\"" + std::to_string(legend_y) + "\">median wall time</text>\n";
+  svg += "<text x=\"48\" y=\"" + std::to_string(legend_y) + "\">median, sort alone</text>\n";
   svg += "<line x1=\"170\" x2=\"200\" y1=\"" + std::to_string(legend_y - 4) + "\" y2=\"" +
          std::to_string(legend_y - 4) + "\" stroke=\"" + WHISKER_COLOUR + "\" stroke-width=\"1.5\"/>\n";
   svg += "<text x=\"206\" y=\"" + std::to_string(legend_y) + "\">fastest to slowest run</text>\n";

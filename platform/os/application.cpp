@@ -23,6 +23,7 @@
 #include "platform/frame_exchange.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/open_screen.hpp"
+#include "platform/os/audio_output.hpp"
 #include "platform/os/renderer_choice.hpp"
 #include "platform/os/standard_descriptors.hpp"
 #include "platform/os/terminal_keys.hpp"
@@ -33,6 +34,8 @@
 #include "platform/run_events.hpp"
 #include "platform/screen.hpp"
 #include "platform/text.hpp"
+#include "sound/live_player.hpp"
+#include "sound/run_sounds.hpp"
 
 namespace platform {
 namespace {
@@ -118,6 +121,15 @@ std::string ChosenDriversThatCanConnect(std::string_view chosen) {
   return drivers;
 }
 
+// A hint that its environment variable sets wins over the program's, even
+// when the variable is empty and so chooses nothing; only a real choice of
+// the user's should.
+void SetUnlessChosen(const char* hint, const char* value) {
+  const char* chosen = SDL_getenv(hint);
+  const bool empty = chosen != nullptr && *chosen == '\0';
+  SDL_SetHintWithPriority(hint, value, empty ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
+}
+
 // Without a graphics card, GL is drawn by the processor, on threads and in an
 // address space that a limited process may not have (see renderer_choice.hpp);
 // then the window is drawn without GL. A renderer that the user chose
@@ -126,9 +138,9 @@ void ChooseRendererForTheRoom() {
   const int driver_threads =
       GlDriverThreads(SDL_getenv("LP_NUM_THREADS"), sysconf(_SC_NPROCESSORS_ONLN));
   if (GlFits(LookAtRoom(driver_threads + 1), driver_threads)) return;
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SetUnlessChosen(SDL_HINT_RENDER_DRIVER, "software");
   // Or SDL would back the window's surface with a GL texture after all.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SetUnlessChosen(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 // Why a display that is there cannot show the window, from SDL's reason. SDL
@@ -201,8 +213,8 @@ class Video {
 
 class Application {
  public:
-  explicit Application(std::string name)
-      : name_(std::move(name)), exchange_([this] { Wake(); }) {}
+  Application(std::string name, const ApplicationOptions& options)
+      : name_(std::move(name)), options_(options), exchange_([this] { Wake(); }) {}
 
   // Main thread.
   int Run(const Program& program, const std::vector<std::string>& args);
@@ -219,13 +231,22 @@ class Application {
   void EndProgram();
   bool AskForWindow(std::string& notice);
   void CarryOnWithoutScreen(const std::string& notice);
+  // Main thread, before and after the program's.
+  void StartSound();
+  void StopSound();
 
   const std::string name_;
+  const ApplicationOptions options_;
   std::optional<Video> video_;
   Uint32 wake_event_ = 0;
   FrameExchange exchange_;
   std::unique_ptr<Window> window_;          // main thread
   std::unique_ptr<TerminalKeys> console_;  // made on the program's thread
+  // The sound, when asked for: the run's listener hands the player commands
+  // on the program's thread, the device renders them on its own.
+  std::unique_ptr<sound::LivePlayer> player_;
+  std::unique_ptr<sound::RunSounds> run_sounds_;
+  std::unique_ptr<AudioOutput> audio_;
 
   // Between the threads.
   std::mutex mutex_;
@@ -240,6 +261,7 @@ class Application {
 
 int Application::Run(const Program& program, const std::vector<std::string>& args) {
   video_.emplace(name_);
+  if (options_.sound) StartSound();
   if (video_->Up()) {
     const Uint32 registered = SDL_RegisterEvents(1);
     if (registered != static_cast<Uint32>(-1)) wake_event_ = registered;
@@ -263,6 +285,7 @@ int Application::Run(const Program& program, const std::vector<std::string>& arg
     });
   } catch (const std::system_error& error) {
     // Too little memory or too many threads: nothing has run yet.
+    StopSound();
     video_.reset();
     std::fprintf(stderr, "%s: cannot start the program's thread: %s\n", name_.c_str(),
                  error.what());
@@ -272,6 +295,7 @@ int Application::Run(const Program& program, const std::vector<std::string>& arg
   logic.join();
 
   DetachListener(&exchange_);
+  StopSound();
   window_.reset();
   console_.reset();
   video_.reset();
@@ -283,6 +307,29 @@ int Application::Run(const Program& program, const std::vector<std::string>& arg
   // The lines that could not be written were the run's results.
   if (status == 0 && EchoWriteError() != 0) status = 1;
   return status;
+}
+
+void Application::StartSound() {
+  player_ = std::make_unique<sound::LivePlayer>();
+  std::string reason;
+  audio_ = AudioOutput::Open(*player_, reason);
+  if (!audio_) {
+    std::fprintf(stderr, "%s: no sound (%s); the run goes on silent\n", name_.c_str(),
+                 reason.empty() ? "no audio device" : reason.c_str());
+    std::fflush(stderr);
+    player_.reset();
+    return;
+  }
+  run_sounds_ = std::make_unique<sound::RunSounds>(
+      [player = player_.get()](const sound::SoundCommand& command) { player->Submit(command); });
+  AttachListener(run_sounds_.get());
+}
+
+void Application::StopSound() {
+  if (run_sounds_) DetachListener(run_sounds_.get());
+  audio_.reset();  // the device's thread ends before the player goes
+  run_sounds_.reset();
+  player_.reset();
 }
 
 void Application::ServeUntilDone() {
@@ -426,12 +473,13 @@ bool PressesKey(const SDL_Event& event) {
   }
 }
 
-int RunApplication(int argc, char** argv, const Program& program) {
+int RunApplication(int argc, char** argv, const Program& program,
+                   const ApplicationOptions& options) {
   HoldClosedStandardDescriptors();
   // Before any thread starts: they all inherit it (see TerminalStopsHeld).
   const TerminalStopsHeld terminal_stops;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  Application application(ProgramName(argc > 0 ? argv[0] : ""));
+  Application application(ProgramName(argc > 0 ? argv[0] : ""), options);
   SetWindowOpener([&application] { return application.OpenWindow(); });
   struct Forget {
     ~Forget() { SetWindowOpener(nullptr); }

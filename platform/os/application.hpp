@@ -11,10 +11,16 @@ namespace platform {
 // args holds the command-line arguments after the program name.
 using Program = std::function<int(const std::vector<std::string>& args)>;
 
+struct ApplicationOptions {
+  // Plays the run's pictures on the sound device, where there is one.
+  bool sound = false;
+};
+
 // Runs program on a thread of its own while this thread serves the window,
 // and returns the program's status once it has returned and the window is
 // closed. An exception that leaves the program is thrown again here.
-int RunApplication(int argc, char** argv, const Program& program);
+int RunApplication(int argc, char** argv, const Program& program,
+                   const ApplicationOptions& options = {});
 
 // While program runs, OpenScreen (platform/open_screen.hpp) opens the window
 // titled with the program's file name, once; without one the program carries

@@ -29,6 +29,7 @@ SOUGHT = 37  # shows rotations 5 (top) and 2 (bottom)
 WIDTH, HEIGHT = 640 * SCALE, 480 * SCALE
 MOST_LEVELS_OFF = 4
 DEADLINE_S = 60
+SHOWN_WITHIN_S = 15
 
 PAGE = """<!doctype html>
 <html><body style="margin:0;background:#808080;overflow:hidden">
@@ -118,6 +119,13 @@ class DevTools:
                 self.process.wait()
 
 
+def shown_frame(png):
+    at = rgb_of(png)
+    top = nearest(at(WIDTH // 32, HEIGHT // 4))
+    bottom = nearest(at(WIDTH // 32, 3 * HEIGHT // 4))
+    return bottom * 16 + top
+
+
 def screenshot(work):
     page = os.path.join(work, "page.html")
     with open(page, "w") as file:
@@ -141,12 +149,19 @@ def screenshot(work):
                                                   "returnByValue": True}, session)
         if shown["result"].get("value") != "seeked":
             fail(f"Chromium did not show the video: {shown['result'].get('value')}")
-        shot = browser.call("Page.captureScreenshot", {"format": "png"}, session)
+        # The seek is done, but on a loaded machine the compositor may show
+        # the frame sought a little later: look again until it does.
+        png = os.path.join(work, "chromium.png")
+        deadline = time.monotonic() + SHOWN_WITHIN_S
+        while True:
+            shot = browser.call("Page.captureScreenshot", {"format": "png"}, session)
+            with open(png, "wb") as file:
+                file.write(base64.b64decode(shot["data"]))
+            if shown_frame(png) == SOUGHT or time.monotonic() > deadline:
+                break
+            time.sleep(0.25)
     finally:
         browser.close()
-    png = os.path.join(work, "chromium.png")
-    with open(png, "wb") as file:
-        file.write(base64.b64decode(shot["data"]))
     return png
 
 

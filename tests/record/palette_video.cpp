@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   const int scale = std::atoi(argv[4]);
   constexpr int BAR_WIDTH = platform::SCREEN_WIDTH / 16;
   try {
-    record::FfmpegEncoder encoder(argv[1], fps, scale);
+    record::FfmpegEncoder encoder(argv[1], {record::Format::MP4, fps, scale, false});
     platform::ScreenBuffer screen{};
     for (int k = 0; k < frames; ++k) {
       for (int y = 0; y < platform::SCREEN_HEIGHT; ++y) {

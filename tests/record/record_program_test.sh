@@ -25,8 +25,8 @@
 #     255 bytes, an existing file's permissions kept, a link's target
 #     written and the link kept.
 #   record_program_test.sh stills RECORDER WORK_DIR
-#     Through a stand-in ffmpeg that counts what it is sent: a 60 s tail
-#     costs a few frames more than none, not 3600.
+#     Through a stand-in ffmpeg that keeps what it is sent: of a 60 s
+#     tail's 3600 frames, at most two go down the pipe as pictures.
 #   record_program_test.sh progress RECORDER WORK_DIR
 #     With stderr on a pseudo-terminal (through script(1)), a progress line
 #     written over and over in place, ended once the recording is done; with
@@ -184,7 +184,7 @@ case "$mode" in
     rm -rf "$work"; mkdir -p "$work/out" "$work/bin"
     [ "$("$recorder" --version)" = "sortbench-record $version" ] || fail "--version: $("$recorder" --version)"
     "$recorder" --help >"$work/help" || fail "--help: status $?"
-    grep -q '^usage: sortbench-record \[--fps N\] \[--scale S\] \[--entries A-B\] \[--tail SECONDS\] OUTPUT$' \
+    grep -q '^usage: sortbench-record \[--sound\] \[--fps N\] \[--scale S\] \[--entries A-B\]$' \
       "$work/help" || fail "--help: $(head -1 "$work/help")"
     # Stand-ins for ffmpeg: one that gives up after some frames with a
     # message of its own, one that is killed after some frames, one that
@@ -251,8 +251,14 @@ FAKE
       fi
     }
     o="$work/out"
-    check "unknown extension" "must end in \.mp4 .*or \.gif" "$o/run.avi" -- "$o/run.avi"
-    check "no extension" "must end in \.mp4 .*or \.gif" "$o/run" -- "$o/run"
+    check "unknown extension" "must end in \.mp4 .*\.gif .*or \.wav or \.flac" "$o/run.avi" -- "$o/run.avi"
+    check "no extension" "must end in \.mp4 .*\.gif .*or \.wav or \.flac" "$o/run" -- "$o/run"
+    check "a GIF with sound" "a GIF has no sound: record to \.mp4 .*or to \.wav or \.flac" "$o/run.gif" \
+      -- --sound "$o/run.gif"
+    check "fps for the sound alone" "--fps sets the video, and .*run\.wav\" holds the sound alone" \
+      "$o/run.wav" -- --fps 30 "$o/run.wav"
+    check "scale for the sound alone" "--scale sets the video, and .*run\.flac\" holds the sound alone" \
+      "$o/run.flac" -- --scale 2 "$o/run.flac"
     check "no output" "no OUTPUT" "$o/x" --
     check "two outputs" "only one OUTPUT" "$o/a.gif" -- "$o/a.gif" "$o/b.gif"
     check "unknown option" "unknown option \"--speed\"" "$o/run.gif" -- --speed 2 "$o/run.gif"
@@ -292,8 +298,10 @@ FAKE
     check "output links to a FIFO" "cannot write .*link\.gif: it is a named pipe" "$o/link.gif" \
       -- --entries 13 "$o/link.gif"
     rm "$o/pipe.gif" "$o/link.gif"
-    check "ffmpeg missing" "ffmpeg, which writes \.mp4 files, is not in PATH" "$o/run.mp4" \
-      PATH="$work/bin" -- "$o/run.mp4"
+    check "ffmpeg missing" "ffmpeg, which writes \.mp4, \.wav and \.flac files, is not in PATH" \
+      "$o/run.mp4" PATH="$work/bin" -- "$o/run.mp4"
+    check "ffmpeg missing (wav)" "ffmpeg, which writes \.mp4, \.wav and \.flac files, is not in PATH" \
+      "$o/run.wav" PATH="$work/bin" -- "$o/run.wav"
     # Another user's file in a sticky folder (as /tmp is), which the rename
     # at the end could not replace. Only root can make that here.
     if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
@@ -321,6 +329,10 @@ FAKE
       PATH="$work/silent:$PATH" -- --entries 13 --tail 0 "$o/run.mp4"
     check "ffmpeg writing no MP4" "ffmpeg ended without a video: what it wrote is no MP4" "$o/run.mp4" \
       PATH="$work/garbage:$PATH" -- --entries 13 --tail 0 "$o/run.mp4"
+    check "ffmpeg writing no sound" "ffmpeg ended without the sound: it wrote nothing" "$o/run.wav" \
+      PATH="$work/silent:$PATH" -- --entries 13 --tail 0 "$o/run.wav"
+    check "ffmpeg writing no FLAC" "ffmpeg ended without the sound: what it wrote is no FLAC" \
+      "$o/run.flac" PATH="$work/garbage:$PATH" -- --entries 13 --tail 0 "$o/run.flac"
     # A full disk, as a limit on the size of files: the GIF's writes fail,
     # and ffmpeg, whose writes fail too, ends.
     printf '#!/bin/sh\nulimit -f 8\nexec "%s" "$@"\n' "$recorder" >"$work/limited"
@@ -380,28 +392,38 @@ FAKE
   stills)
     work="$1"
     rm -rf "$work"; mkdir -p "$work/bin"
-    # A stand-in ffmpeg that counts the bytes it is sent, and makes a file
+    # A stand-in ffmpeg that keeps the stream it is sent, and makes a file
     # that begins as an MP4 does.
     cat >"$work/bin/ffmpeg" <<'FAKE'
 #!/bin/sh
 for arg; do out="${arg#file:}"; done
-wc -c >"$SENT_COUNT"
+cat >"$SENT"
 printf '\000\000\000\010ftyp' >"$out"
 FAKE
     chmod +x "$work/bin/ffmpeg"
-    for tail in 0 60; do
-      SENT_COUNT="$work/sent.$tail" PATH="$work/bin:$PATH" timeout 300 \
-        "$recorder" --entries 13 --tail "$tail" "$work/run.mp4" >/dev/null 2>"$work/stderr" \
-        || fail "--tail $tail: status $? $(cat "$work/stderr")"
-    done
-    # 3600 frames more, of which at most one is sent as a picture.
-    awk -v none="$(cat "$work/sent.0")" -v minute="$(cat "$work/sent.60")" 'BEGIN {
-      frame = 640 * 480 + 8
-      if (minute - none > 2 * frame + 3600 * 8) {
-        printf "a 60 s tail sent %d bytes more than none, %.1f frames\n", minute - none, (minute - none) / frame
-        exit 1
-      }
-    }' || fail "a still tail is sent frame by frame"
+    SENT="$work/sent.avi" PATH="$work/bin:$PATH" timeout 300 \
+      "$recorder" --entries 13 --tail 60 "$work/run.mp4" >/dev/null 2>"$work/stderr" \
+      || fail "--tail 60: status $? $(cat "$work/stderr")"
+    # The tail is the video's last 3600 frames: of them at most two are sent
+    # as pictures (the closing word, and the last frame, which ffmpeg needs
+    # in full), the rest as empty repeats. (The frames of the entry itself
+    # depend on how long its work took, so only the tail is counted.)
+    python3 - "$work/sent.avi" <<'COUNT' || fail "a still tail is sent frame by frame"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(b"movi") + 4
+sizes = []
+while at + 8 <= len(data):
+    tag, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+    if tag == b"00db":
+        sizes.append(size)
+    at += 8 + size + (size & 1)
+tail = sizes[-3600:]
+pictures = sum(1 for size in tail if size > 0)
+if len(sizes) < 3600 or pictures > 2:
+    print("%d frames in all; of the last 3600, %d sent as pictures" % (len(sizes), pictures))
+    sys.exit(1)
+COUNT
     ;;
 
   progress)
@@ -506,7 +528,8 @@ FAKE
     # hang up and continue a stopped group that lost its parent.
     for niceness in 5 15; do
       if [ "$niceness" -eq 5 ]; then
-        start nice -n "$niceness" "$recorder" "$work/run.mp4"
+        # With sound too, whose samples must not wake it in a timed phase.
+        start nice -n "$niceness" "$recorder" --sound "$work/run.mp4"
       else
         start python3 -c '
 import ctypes, os, sys

@@ -74,7 +74,7 @@ wait_for() {
 
 # Still running: neither gone nor a zombie waiting to be reaped.
 running() {
-  [ -e "/proc/$1/stat" ] && [ "$(sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f1)" != Z ]
+  [ -e "/proc/$1/stat" ] && [ "$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)" != Z ]
 }
 
 not_running() { ! running "$1"; }
@@ -628,6 +628,9 @@ address_space() {
   # own, whatever the machine's processors.
   shows_first_label "address space of 600 MiB, 2 GL driver threads" "$output" bash -c \
     'ulimit -v "$1" && LP_NUM_THREADS=2 exec "$2" -g' - $((600 * 1024)) "$program"
+  # An empty choice of renderer is no choice: the same falls back.
+  shows_first_label "address space of 600 MiB, SDL_RENDER_DRIVER empty" "$output" bash -c \
+    'ulimit -v "$1" && LP_NUM_THREADS=2 SDL_RENDER_DRIVER= exec "$2" -g' - $((600 * 1024)) "$program"
 }
 
 # A stack of 256 KiB, under which ls, bash and python3 run.
