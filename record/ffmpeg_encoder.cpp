@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/os/ending_signals.hpp"
 #include "record/avi_stream.hpp"
 #include "record/output_file.hpp"
 
@@ -139,9 +140,8 @@ void FfmpegEncoder::Start(const FfmpegOutput& output) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  sigset_t to_default = EndingSignals();
-  sigaddset(&to_default, SIGPIPE);
-  sigaddset(&to_default, SIGXFSZ);
+  // Whatever the recorder ignores or handles, ffmpeg gets the defaults.
+  const sigset_t to_default = platform::EndingSignals();
   const pid_t parent = getpid();
 
   const pid_t child = fork();

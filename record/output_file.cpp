@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/os/ending_signals.hpp"
 #include "record/encoder.hpp"
 
 namespace record {
@@ -108,36 +109,18 @@ void TemporaryOutput::Commit() {
   committed_ = true;
 }
 
-sigset_t EndingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal_number :
-       {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
-        SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS}) {
-    sigaddset(&set, signal_number);
-  }
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-    sigaddset(&set, signal_number);
-  }
-  return set;
-}
-
 void InstallSignalHandling() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = EndOnSignal;
   sigfillset(&action.sa_mask);  // one cleanup, not a second over it
-  const sigset_t ending = EndingSignals();
+  const sigset_t ending = platform::EndingSignals();
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
     if (sigismember(&ending, signal_number) != 1) continue;
+    if (signal_number == SIGPIPE || signal_number == SIGXFSZ) continue;  // ignored above
     struct sigaction before {};
-    // Ignored when the recorder started (nohup, a background job of a
-    // script): it stays ignored, as it does for the program; and a handler
-    // that someone else installed (the sanitizers') stays theirs.
-    if (sigaction(signal_number, nullptr, &before) != 0) continue;
-    if ((before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL) continue;
-    sigaction(signal_number, &action, nullptr);
+    platform::InstallUnlessTaken(signal_number, action, before);
   }
 }
 

@@ -6,7 +6,6 @@
 // ends.
 #include <sys/types.h>
 
-#include <csignal>
 #include <string>
 
 #include "platform/os/output_file.hpp"
@@ -35,15 +34,10 @@ class TemporaryOutput {
   bool committed_ = false;
 };
 
-// The signals whose default is to end the process, but for SIGPIPE and
-// SIGXFSZ: hang-up, Ctrl-C, Ctrl-\, TERM, the alarms, the user signals, the
-// real-time ones, and the faults.
-sigset_t EndingSignals();
-
-// From now on SIGPIPE and SIGXFSZ only make writes fail, and each of
-// EndingSignals() that had its default action when the recorder started
-// removes the temporary file being written, ends the encoder's processes and
-// ends the recorder with the signal's usual status.
+// From now on SIGPIPE and SIGXFSZ only make writes fail, and each of the
+// other signals that end a process (platform::EndingSignals) that had its
+// default action when the recorder started removes the temporary file being written, ends the encoder's
+// processes and ends the recorder with the signal's usual status.
 void InstallSignalHandling();
 // The process whose group the signals end too (or -1 for none).
 void SetEncoderProcess(pid_t pid);

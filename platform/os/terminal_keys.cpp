@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/keyboard.hpp"
+#include "platform/os/ending_signals.hpp"
 #include "platform/pause.hpp"
 
 namespace platform {
@@ -44,12 +45,6 @@ enum TerminalUse { TERMINAL_UNTOUCHED, TAKING_KEYS, GIVING_BACK };
 std::atomic<TerminalUse> g_terminal{TERMINAL_UNTOUCHED};
 static_assert(std::atomic<TerminalUse>::is_always_lock_free);
 
-// Every signal whose default action ends the process: the terminal is put
-// back first, and then the signal ends it as it would have without us.
-constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
-                                  SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
-                                  SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
-                                  SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
 // The signals from the terminal's job control that stop the process: the
 // terminal is put back for the shell while it is stopped, and the key mode
 // applied again when it goes on. Ctrl-Z's SIGTSTP is the key reader's own
@@ -174,14 +169,12 @@ struct Replaced {
   struct sigaction previous;
 };
 
-// Signals that were ignored at start (nohup, a shell's background job) stay
-// ignored, and a handler that someone else installed stays theirs.
-void InstallUnlessTaken(int signal_number, const struct sigaction& action,
-                        std::vector<Replaced>& replaced) {
-  struct sigaction current {};
-  if (sigaction(signal_number, nullptr, &current) != 0) return;
-  if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
-  if (sigaction(signal_number, &action, nullptr) == 0) replaced.push_back({signal_number, current});
+// Each signal taken over is put back at the end as it was found.
+void Install(int signal_number, const struct sigaction& action, std::vector<Replaced>& replaced) {
+  struct sigaction previous {};
+  if (InstallUnlessTaken(signal_number, action, previous)) {
+    replaced.push_back({signal_number, previous});
+  }
 }
 
 std::vector<Replaced> InstallHandlers() {
@@ -190,19 +183,21 @@ std::vector<Replaced> InstallHandlers() {
   ending.sa_handler = RestoreTerminalAndDie;
   ending.sa_flags = static_cast<int>(SA_RESETHAND);
   sigfillset(&ending.sa_mask);
-  for (const int signal_number : ENDING_SIGNALS) InstallUnlessTaken(signal_number, ending, replaced);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-    InstallUnlessTaken(signal_number, ending, replaced);
+  // The terminal is put back first, and then the signal ends the process as
+  // it would have without us.
+  const sigset_t ending_signals = EndingSignals();
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (sigismember(&ending_signals, signal_number) == 1) Install(signal_number, ending, replaced);
   }
   const struct sigaction stopping = StopAction();
   for (const int signal_number : STOPPING_SIGNALS) {
-    InstallUnlessTaken(signal_number, stopping, replaced);
+    Install(signal_number, stopping, replaced);
   }
   struct sigaction continuing {};
   continuing.sa_handler = SayContinued;
   continuing.sa_flags = SA_RESTART;
   sigfillset(&continuing.sa_mask);
-  InstallUnlessTaken(SIGCONT, continuing, replaced);
+  Install(SIGCONT, continuing, replaced);
   return replaced;
 }
 
