@@ -15,10 +15,10 @@ std::int64_t SampleAt(std::int64_t video_ns) {
 }
 
 SoundTrack::SoundTrack(const FrameRecorder& video, RecordingClock& clock, SoundSink& sink)
-    : video_(video),
+    : RunSounds([this](const sound::SoundCommand& command) { Play(command); }),
+      video_(video),
       clock_(clock),
-      sink_(sink),
-      sounds_([this](const sound::SoundCommand& command) { Play(command); }) {}
+      sink_(sink) {}
 
 void SoundTrack::Play(const sound::SoundCommand& command) {
   if (!video_.Recording()) return;
@@ -58,17 +58,6 @@ void SoundTrack::RenderUntil(std::int64_t sample) {
     written_ += static_cast<std::int64_t>(n);
   }
 }
-
-void SoundTrack::EntryStarted(std::int32_t entry) { sounds_.EntryStarted(entry); }
-void SoundTrack::TimedPhaseStarted() { sounds_.TimedPhaseStarted(); }
-void SoundTrack::ShownRunStarted(platform::ArrayValues values) { sounds_.ShownRunStarted(values); }
-void SoundTrack::PictureDrawn(platform::ArrayValues values, std::int32_t pause_ms) {
-  sounds_.PictureDrawn(values, pause_ms);
-}
-void SoundTrack::EndStateMarked(platform::ArrayValues values, std::int32_t pause_ms) {
-  sounds_.EndStateMarked(values, pause_ms);
-}
-void SoundTrack::EntryEnded(std::int32_t entry) { sounds_.EntryEnded(entry); }
 
 void SoundTrack::Finish() {
   const std::int64_t end = SampleAt(video_.LengthNs());

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/run_listener.hpp"
 #include "record/encoder.hpp"
 #include "record/frame_recorder.hpp"
 #include "record/recording_clock.hpp"
@@ -23,19 +22,14 @@ namespace record {
 // The sample at which a moment of the video falls: the nearest one.
 std::int64_t SampleAt(std::int64_t video_ns);
 
-// Attach it after the frame recorder, whose time it follows.
-class SoundTrack final : public platform::RunListener {
+// What the run sounds, rendered into the recording's sound: attach it after
+// the frame recorder, whose time it follows.
+class SoundTrack final : public sound::RunSounds {
  public:
   SoundTrack(const FrameRecorder& video, RecordingClock& clock, SoundSink& sink);
 
   void ScreenPublished(const platform::ColourIndex* screen,
                        const platform::DirtyRect& changed) override;
-  void EntryStarted(std::int32_t entry) override;
-  void TimedPhaseStarted() override;
-  void ShownRunStarted(platform::ArrayValues values) override;
-  void PictureDrawn(platform::ArrayValues values, std::int32_t pause_ms) override;
-  void EndStateMarked(platform::ArrayValues values, std::int32_t pause_ms) override;
-  void EntryEnded(std::int32_t entry) override;
 
   // After the frame recorder's Finish: the sound to the video's last sample.
   void Finish();
@@ -51,7 +45,6 @@ class SoundTrack final : public platform::RunListener {
   const FrameRecorder& video_;
   RecordingClock& clock_;
   SoundSink& sink_;
-  sound::RunSounds sounds_;
   sound::Synthesizer synthesizer_;
   // Commands wait, with their samples, to be rendered at the next publish:
   // a picture's tones for that publish, which gives their moment; the

@@ -12,7 +12,7 @@
 
 namespace sound {
 
-class RunSounds final : public platform::RunListener {
+class RunSounds : public platform::RunListener {
  public:
   // play is called on the program's thread, at the moment the command is for.
   explicit RunSounds(std::function<void(const SoundCommand&)> play);
