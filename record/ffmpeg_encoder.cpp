@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/prctl.h>
-#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -279,28 +278,9 @@ void FfmpegEncoder::Send(const void* bytes, std::size_t size) {
 }
 
 void FfmpegEncoder::SendFrame(const platform::ColourIndex* screen) {
-  Resume();
   const std::vector<unsigned char>& header = FrameHeader();
-  std::size_t done = 0;
-  const std::size_t total = header.size() + platform::SCREEN_PIXELS;
-  while (done < total) {
-    iovec parts[2];
-    int used = 0;
-    if (done < header.size()) {
-      parts[used++] = {const_cast<unsigned char*>(header.data()) + done, header.size() - done};
-      parts[used++] = {const_cast<platform::ColourIndex*>(screen), platform::SCREEN_PIXELS};
-    } else {
-      const std::size_t into = done - header.size();
-      parts[used++] = {const_cast<platform::ColourIndex*>(screen) + into,
-                       platform::SCREEN_PIXELS - into};
-    }
-    const ssize_t written = writev(pipe_, parts, used);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      FailWithChild("ffmpeg stopped taking frames (" + std::string(std::strerror(errno)) + ")", -1);
-    }
-    done += static_cast<std::size_t>(written);
-  }
+  Send(header.data(), header.size());
+  Send(screen, platform::SCREEN_PIXELS);
 }
 
 void FfmpegEncoder::SendRepeats(std::int64_t count) {
