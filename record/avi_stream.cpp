@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "sound/sound_command.hpp"
+
 namespace record {
 namespace {
 
@@ -12,7 +14,7 @@ constexpr std::uint32_t FRAME_BYTES =
 constexpr std::uint32_t PALETTE_ENTRIES = 256;
 constexpr std::uint32_t AVIF_ISINTERLEAVED = 0x100;
 constexpr std::uint32_t AVIF_TRUSTCKTYPE = 0x800;
-constexpr std::uint32_t SAMPLE_RATE = 48000;
+constexpr auto SAMPLE_RATE = static_cast<std::uint32_t>(sound::SAMPLE_RATE);
 constexpr std::uint32_t SAMPLE_BYTES = 2;  // one channel of 16 bits
 constexpr std::uint32_t WAVE_FORMAT_PCM = 1;
 
