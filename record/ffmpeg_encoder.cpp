@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <deque>
@@ -25,6 +27,9 @@ constexpr std::size_t MESSAGE_LINES_SHOWN = 3;
 // should not take the processor from it; it catches up in the pauses.
 constexpr int ENCODER_NICENESS_STEP = 10;
 constexpr std::size_t REPEATS_AT_ONCE = 512;
+// Far longer than any stop takes, short beside an entry's pauses.
+constexpr std::chrono::milliseconds LONGEST_WAIT_FOR_STOP{200};
+constexpr long STOP_POLL_NS = 100'000;
 
 const std::vector<unsigned char>& FrameHeader() {
   static const std::vector<unsigned char> header = AviFrameHeader();
@@ -206,15 +211,25 @@ void FfmpegEncoder::Suspend() {
   if (child_ <= 0 || suspended_) return;
   if (kill(-child_, SIGSTOP) != 0) return;
   suspended_ = true;
-  int status = 0;
-  pid_t waited = 0;
-  do {
-    waited = waitpid(child_, &status, WUNTRACED);
-  } while (waited < 0 && errno == EINTR);
-  // It ended instead of stopping: what it said is told at the next write.
-  if (waited == child_ && !WIFSTOPPED(status)) {
-    SetEncoderProcess(-1);
-    status_ = status;
+  // ffmpeg stops at once. A program in its place that is starting another
+  // (a wrapper script, which vforks) cannot stop until that other one runs,
+  // and a stopped one never does: so the wait for the stop is bounded, and
+  // the group is continued at the timed phase's end all the same.
+  const auto deadline = std::chrono::steady_clock::now() + LONGEST_WAIT_FOR_STOP;
+  for (;;) {
+    int status = 0;
+    const pid_t waited = waitpid(child_, &status, WUNTRACED | WNOHANG);
+    if (waited == child_) {
+      // It ended instead of stopping: what it said is told at the next write.
+      if (!WIFSTOPPED(status)) {
+        SetEncoderProcess(-1);
+        status_ = status;
+      }
+      return;
+    }
+    if ((waited < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) return;
+    const timespec pause{0, STOP_POLL_NS};
+    nanosleep(&pause, nullptr);
   }
 }
 

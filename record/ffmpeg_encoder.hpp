@@ -44,7 +44,8 @@ class FfmpegEncoder final : public Encoder, SoundSink {
   SoundSink* Sound() override { return streams_.sound ? this : nullptr; }
   void WriteFrames(const platform::ColourIndex* screen, std::int64_t count) override;
   void WriteSamples(std::span<const std::int16_t> samples) override;
-  // Stops ffmpeg's processes until Resume, and returns once they have stopped.
+  // Stops ffmpeg's processes until Resume, and returns once they have
+  // stopped (or after a fifth of a second at most).
   void Suspend() override;
   void Resume() override;
   // Also fails when ffmpeg ended well but left no file of its kind.

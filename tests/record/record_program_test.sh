@@ -464,7 +464,7 @@ COUNT
     ;;
 
   signals)
-    work="$1"
+    work="$1"; slow_encoder="$2"
     rm -rf "$work"; mkdir -p "$work"
     # The recorder as a job of its own, as an interactive shell starts it: a
     # script's background job would have SIGINT and SIGQUIT ignored, and so
@@ -582,6 +582,18 @@ except ChildProcessError:
     wait "$pid" || status=$?
     [ "$status" -eq 0 ] || fail "an ignored SIGHUP: status $status $(cat "$work/stderr")"
     [ -s "$work/run.mp4" ] || fail "an ignored SIGHUP: no video"
+
+    # An encoder that cannot stop for a while, as a wrapper script cannot
+    # while it starts ffmpeg: the recorder waits a little for the stop, not
+    # for ever, and the recording goes on.
+    mkdir -p "$work/slow"
+    ln -s "$slow_encoder" "$work/slow/ffmpeg"
+    status=0
+    timeout 120 env PATH="$work/slow:$PATH" "$recorder" --entries 1 --tail 0 "$work/slow.mp4" \
+      >/dev/null 2>"$work/stderr" || status=$?
+    [ "$status" -ne 124 ] ||
+      fail "still recording after 120 s, with an encoder that could not stop for a while"
+    [ "$status" -eq 0 ] || fail "an encoder that could not stop for a while: status $status $(cat "$work/stderr")"
     ;;
 
   times)
