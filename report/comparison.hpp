@@ -1,6 +1,7 @@
 #pragma once
 // This run against an earlier one saved with --export-json: per entry the
 // change of the median and a rank test of the two sets of samples.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -37,8 +38,9 @@ struct SavedRun {
   std::vector<SavedEntry> entries;
 };
 
-// The largest --compare file read: ten times an export of --runs 1000.
-inline constexpr std::size_t SAVED_RUN_MAX_BYTES = 8 << 20;
+// The largest --compare file read: five times an export of --runs 1000
+// (0.76 MB), while the worst JSON of this size parses in about 150 MB.
+inline constexpr std::size_t SAVED_RUN_MAX_BYTES = 4 << 20;
 
 // Reads an export and checks that it was made by sortbench and can be set
 // beside this run: the same calls per sample and elements per call, and the

@@ -160,7 +160,9 @@ TEST_F(SavedRunTest, RefusesWhatIsNoFileOrLargerThanAnyExport) {
   const std::string sparse = (folder_ / "sparse.json").string();
   std::ofstream(sparse).close();
   std::filesystem::resize_file(sparse, SAVED_RUN_MAX_BYTES + 1);
-  EXPECT_NE(Refusal(sparse).find(": it holds 8388609 bytes, more than the 8 MiB"), std::string::npos);
+  EXPECT_NE(Refusal(sparse).find(": it holds " + std::to_string(SAVED_RUN_MAX_BYTES + 1) +
+                                 " bytes, more than the 4 MiB that any export stays within"),
+            std::string::npos);
 
   const struct {
     std::string path;
