@@ -39,7 +39,7 @@ struct SavedRun {
 };
 
 // The largest --compare file read: five times an export of --runs 1000
-// (0.76 MB), while the worst JSON of this size parses in about 150 MB.
+// (0.76 MB), while the worst JSON of this size parses in about 170 MB.
 inline constexpr std::size_t SAVED_RUN_MAX_BYTES = 4 << 20;
 
 // Reads an export and checks that it was made by sortbench and can be set
