@@ -176,18 +176,22 @@ std::string Reader::ReadText() const {
   }
   // The size a file claims is not trusted (those of /proc claim 0): the
   // bound holds for what is read.
+  constexpr std::size_t CHUNK = 1 << 16;
   std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  for (std::size_t length = 0;;) {
+    text.resize(length + CHUNK);
+    const ssize_t got = ::read(fd, text.data() + length, CHUNK);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) CannotRead(errno);
-    if (got == 0) break;
-    if (text.size() + static_cast<std::size_t>(got) > SAVED_RUN_MAX_BYTES) {
+    if (got == 0) {
+      text.resize(length);
+      break;
+    }
+    length += static_cast<std::size_t>(got);
+    if (length > SAVED_RUN_MAX_BYTES) {
       Refuse("it holds more than the " + std::to_string(SAVED_RUN_MAX_BYTES >> 20) +
              " MiB that any export stays within");
     }
-    text.append(buffer, static_cast<std::size_t>(got));
   }
   if (text.empty()) Refuse(S_ISFIFO(status.st_mode) ? "nothing was written to it" : "it is empty");
   return text;

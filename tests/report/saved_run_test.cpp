@@ -12,6 +12,7 @@
 #include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "report/comparison.hpp"
 #include "report/printable.hpp"
@@ -188,6 +189,23 @@ TEST_F(SavedRunTest, APipeIsReadAndAFifoWithoutWriterEndsAtOnce) {
   ::close(ends[1]);
   EXPECT_EQ(Read("/dev/fd/" + std::to_string(ends[0])).runs, 5) << "a shell's <(...)";
   ::close(ends[0]);
+
+  // A pipe tells no size: the bound holds for what is read. The reader takes
+  // every byte before it refuses, so the writer never meets a closed pipe.
+  ASSERT_EQ(::pipe(ends), 0);
+  std::thread writer([write_end = ends[1]] {
+    const std::string spaces(SAVED_RUN_MAX_BYTES + 1, ' ');
+    for (std::size_t done = 0; done < spaces.size();) {
+      const ssize_t wrote = ::write(write_end, spaces.data() + done, spaces.size() - done);
+      if (wrote <= 0) break;
+      done += static_cast<std::size_t>(wrote);
+    }
+    ::close(write_end);
+  });
+  const std::string too_much = Refusal("/dev/fd/" + std::to_string(ends[0]));
+  writer.join();
+  ::close(ends[0]);
+  EXPECT_NE(too_much.find(": it holds more than the 4 MiB"), std::string::npos) << too_much;
 
   const std::string fifo = (folder_ / "fifo.json").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
