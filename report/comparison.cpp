@@ -1,119 +1,12 @@
 #include "report/comparison.hpp"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "report/json_format.hpp"
 #include "report/number_format.hpp"
+#include "report/printable.hpp"
 #include "report/text_table.hpp"
 
 namespace report {
-namespace {
-
-using nlohmann::json;
-
-std::string Text(const json& value) { return value.is_string() ? value.get<std::string>() : ""; }
-
-[[noreturn]] void NotAnExport(const std::string& path, const std::string& why) {
-  throw CompareFailed("cannot compare with " + path + ": it is not a sortbench export (" + why +
-                      ")");
-}
-
-std::int32_t WholeNumber(const json& object, const char* key, const std::string& path) {
-  const auto found = object.find(key);
-  if (found == object.end() || !found->is_number_integer()) {
-    NotAnExport(path, std::string("no whole number \"") + key + "\"");
-  }
-  return found->get<std::int32_t>();
-}
-
-SavedEntry ReadEntry(const json& item, const std::string& path) {
-  if (!item.is_object()) NotAnExport(path, "an entry is not an object");
-  SavedEntry entry;
-  entry.number = WholeNumber(item, "number", path);
-  const auto label = item.find("label");
-  if (label == item.end() || !label->is_string()) NotAnExport(path, "an entry has no label");
-  entry.label = label->get<std::string>();
-  const auto wall = item.find("wall_s");
-  if (wall == item.end() || !wall->is_array() || wall->empty()) {
-    NotAnExport(path, "entry " + std::to_string(entry.number) + " has no wall_s samples");
-  }
-  for (const json& value : *wall) {
-    if (!value.is_number()) {
-      NotAnExport(path, "entry " + std::to_string(entry.number) + " has a sample that is no number");
-    }
-    entry.wall_s.push_back(value.get<double>());
-  }
-  return entry;
-}
-
-}  // namespace
-
-SavedRun ReadSavedRun(const std::string& path, std::int32_t repeat_count,
-                      std::int32_t element_count, const std::vector<EntryTimes>& entries) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw CompareFailed("cannot read " + path + ": " + std::strerror(errno));
-  std::stringstream content;
-  content << file.rdbuf();
-  if (file.bad()) throw CompareFailed("cannot read " + path + ": " + std::strerror(errno));
-
-  json document;
-  try {
-    document = json::parse(content.str());
-  } catch (const json::parse_error&) {
-    NotAnExport(path, "not JSON");
-  }
-  if (!document.is_object() || Text(document.value("format", json())) != JSON_FORMAT_NAME) {
-    NotAnExport(path, std::string("no \"format\": \"") + JSON_FORMAT_NAME + "\"");
-  }
-  const std::int32_t version = WholeNumber(document, "format_version", path);
-  if (version != JSON_FORMAT_VERSION) {
-    throw CompareFailed("cannot compare with " + path + ": its format version is " +
-                        std::to_string(version) + ", this sortbench reads version " +
-                        std::to_string(JSON_FORMAT_VERSION));
-  }
-  const auto context = document.find("context");
-  if (context == document.end() || !context->is_object()) NotAnExport(path, "no context");
-
-  const std::int32_t saved_repeats = WholeNumber(*context, "repeat_count", path);
-  const std::int32_t saved_elements = WholeNumber(*context, "element_count", path);
-  if (saved_repeats != repeat_count || saved_elements != element_count) {
-    throw CompareFailed("cannot compare with " + path + ": it timed " +
-                        std::to_string(saved_repeats) + " sorts of " +
-                        std::to_string(saved_elements) + " elements per run, this run " +
-                        std::to_string(repeat_count) + " of " + std::to_string(element_count) +
-                        " (REPEAT_COUNT and ELEMENT_COUNT must be the same)");
-  }
-
-  SavedRun saved;
-  saved.path = path;
-  saved.version = Text(context->value("version", json()));
-  saved.date = Text(context->value("date", json()));
-  saved.cpu_model = Text(context->value("cpu_model", json()));
-  saved.runs = WholeNumber(*context, "runs", path);
-  const auto items = document.find("entries");
-  if (items == document.end() || !items->is_array()) NotAnExport(path, "no entries");
-  for (const json& item : *items) saved.entries.push_back(ReadEntry(item, path));
-
-  if (saved.entries.size() != entries.size()) {
-    throw CompareFailed("cannot compare with " + path + ": it holds " +
-                        std::to_string(saved.entries.size()) + " entries, this run " +
-                        std::to_string(entries.size()));
-  }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (saved.entries[i].number != entries[i].number || saved.entries[i].label != entries[i].label) {
-      throw CompareFailed("cannot compare with " + path + ": its entry " +
-                          std::to_string(saved.entries[i].number) + " is \"" +
-                          saved.entries[i].label + "\", this run's entry " +
-                          std::to_string(entries[i].number) + " \"" + entries[i].label + "\"");
-    }
-  }
-  return saved;
-}
 
 std::vector<EntryComparison> Compare(const RunReport& run, const SavedRun& saved) {
   std::vector<EntryComparison> comparisons;
@@ -138,11 +31,12 @@ std::vector<EntryComparison> Compare(const RunReport& run, const SavedRun& saved
 
 std::string ComparisonTable(const RunReport& run, const SavedRun& saved,
                             const std::vector<EntryComparison>& comparisons) {
-  std::string text = "\nCompared with " + saved.path + " (" + std::to_string(saved.runs) +
-                     (saved.runs == 1 ? " run" : " runs") +
-                     (saved.date.empty() ? "" : ", " + saved.date) +
-                     (saved.cpu_model.empty() ? "" : ", " + saved.cpu_model) +
-                     (saved.version.empty() ? "" : ", sortbench " + saved.version) + "):\n";
+  std::string text = "\nCompared with " + Printable(saved.path) + " (" +
+                     std::to_string(saved.runs) + (saved.runs == 1 ? " run" : " runs") +
+                     (saved.date.empty() ? "" : ", " + Printable(saved.date)) +
+                     (saved.cpu_model.empty() ? "" : ", " + Printable(saved.cpu_model)) +
+                     (saved.version.empty() ? "" : ", sortbench " + Printable(saved.version)) +
+                     "):\n";
   text += "change: of the median; p: Mann-Whitney U test, two-sided, of the two runs'\n"
           "samples; a change is clear at p < 0.05.\n";
   TextTable table;

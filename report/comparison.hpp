@@ -1,7 +1,9 @@
 #pragma once
 // This run against an earlier one saved with --export-json: per entry the
 // change of the median and a rank test of the two sets of samples.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,24 +18,36 @@ class CompareFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The strings are as the file holds them: show them through Printable().
 struct SavedEntry {
   std::int32_t number = 0;
   std::string label;
-  std::vector<double> wall_s;
+  std::vector<double> wall_s;  // each a positive, normal number
+  std::vector<double> cpu_s;   // as many, each finite and >= 0
 };
 
 struct SavedRun {
   std::string path;
+  std::int32_t format_version = 0;
   std::string version;
   std::string date;
   std::string cpu_model;
-  std::int32_t runs = 0;
+  int cores = 0;
+  std::optional<LoadAverage> load_start, load_end;
+  std::int32_t runs = 0;  // the samples of each entry, as many for all
   std::vector<SavedEntry> entries;
 };
 
+// The largest --compare file read: five times an export of --runs 1000
+// (0.76 MB), while the worst JSON of this size parses in about 170 MB.
+inline constexpr std::size_t SAVED_RUN_MAX_BYTES = 4 << 20;
+
 // Reads an export and checks that it was made by sortbench and can be set
 // beside this run: the same calls per sample and elements per call, and the
-// same entries. Throws CompareFailed.
+// same entries. Refuses, before reading it whole, what is no regular file
+// or pipe and what is larger than SAVED_RUN_MAX_BYTES; never waits for a
+// FIFO that no one writes. Throws CompareFailed, with one line that names
+// the file and the reason.
 SavedRun ReadSavedRun(const std::string& path, std::int32_t repeat_count,
                       std::int32_t element_count, const std::vector<EntryTimes>& entries);
 

@@ -333,9 +333,10 @@ TEST_F(WholeRunTest, KeyPressedDuringARunWithoutPlotsEndsTheFinalWaitAtOnce) {
 }
 
 // Each timed phase lasts what the test moves the clock by at its second
-// reading: entry k's three samples take 30k, 10k and 20k ms of wall time and
-// 3k, 1k and 2k ms of the thread's processor time.
-constexpr std::int64_t SAMPLE_MS[] = {30, 10, 20};
+// reading: entry k's three samples take 20k, 30k and 10k ms of wall time and
+// 2k, 3k and 1k ms of the thread's processor time. The median is neither the
+// last sample nor the middle one.
+constexpr std::int64_t SAMPLE_MS[] = {20, 30, 10};
 
 TEST_F(WholeRunTest, WithRunsTheElapsLineShowsTheMedianOfTheSamples) {
   platform::RestartRandom();

@@ -112,16 +112,32 @@ def check_markdown(path, document):
     check(len(table.rows) == len(document["entries"]) + 1,
           f"the Markdown renders {len(table.rows)} table rows:\n{rendered}")
     header = table.rows[0]
-    check(header[:3] == ["#", "Entry", "Median [ms]"], f"Markdown header {header}")
+    columns = ["#", "Entry", "Median [ms]", "Min [ms]", "Max [ms]", "Spread", "CPU median [ms]",
+               "Net [ms]", "ns/element", "Ratio", "Note"]
+    check(header == columns, f"Markdown header {header}")
     for cells, entry in zip(table.rows[1:], document["entries"]):
         s = entry["statistics"]
-        check(cells[0] == str(entry["number"]) and cells[1] == entry["label"],
-              f"Markdown row {cells[:2]} for {entry['label']}")
-        check(cells[2:5] == [ms(s["median_s"]), ms(s["min_s"]), ms(s["max_s"])],
-              f"Markdown {entry['label']}: {cells[2:5]}")
-        check(cells[6] == ms(s["cpu_median_s"]), f"Markdown {entry['label']} CPU {cells[6]}")
-        net = "baseline" if entry["baseline"] else ms(s["net_s"]) + " ± " + ms(s["net_uncertainty_s"])
-        check(cells[7] == net, f"Markdown {entry['label']} net {cells[7]} != {net}")
+        base = entry["baseline"]
+        ratio = s["ratio_to_fastest"]
+        expected = {
+            "#": str(entry["number"]),
+            "Entry": entry["label"],
+            "Median [ms]": ms(s["median_s"]),
+            "Min [ms]": ms(s["min_s"]),
+            "Max [ms]": ms(s["max_s"]),
+            "Spread": "%.1f %%" % s["mad_percent"],
+            "CPU median [ms]": ms(s["cpu_median_s"]),
+            "Net [ms]": "baseline" if base else ms(s["net_s"]) + " ± " + ms(s["net_uncertainty_s"]),
+            "ns/element": "" if base else "%.2f" % s["ns_per_element"],
+            "Ratio": "" if ratio is None else "%.2f" % ratio,
+            "Note": "%d separate groups" % s["groups"] if s["groups"] > 1 else "",
+        }
+        # Each cell under its own header, the empty ones too.
+        shown = dict(zip(header, cells))
+        check(len(cells) == len(columns), f"Markdown {entry['label']}: {len(cells)} cells")
+        for column in columns:
+            check(shown[column] == expected[column],
+                  f"Markdown {entry['label']}, {column}: {shown[column]!r} != {expected[column]!r}")
 
 
 def bars_of(svg_path, document):

@@ -24,12 +24,13 @@ no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u SDL_VIDEODRIV
 
 # run NAME ARGS...: the program without a display and without a keyboard,
 # so that it ends by itself; sets status, and out and err to its streams.
+# It may run for up to $deadline seconds (900 unless set).
 run() {
-  local name=$1
+  local name=$1 limit=${deadline:-900}
   shift
   out=$work/$name.out err=$work/$name.err status=0
-  "${no_display[@]}" timeout 900 "$program" "$@" </dev/null >"$out" 2>"$err" || status=$?
-  [ "$status" -ne 124 ] || fail "$name: still running after 900 s"
+  "${no_display[@]}" timeout "$limit" "$program" "$@" </dev/null >"$out" 2>"$err" || status=$?
+  [ "$status" -ne 124 ] || fail "$name: still running after $limit s"
 }
 
 # Lines of stderr other than the no-display line and the noise warnings,
@@ -49,17 +50,21 @@ options() {
   run version -g --version
   [ "$status" -eq 0 ] && [ ! -s "$err" ] && [ "$(cat "$out")" = "sortbench $version" ] ||
     fail "--version: status $status, stdout '$(cat "$out")'"
-  # name | arguments | the message
+  # name | arguments | the message. All but the first two begin with -g, and
+  # a usage error is answered at once: a bad value that were accepted fails
+  # by the deadline or at the end of a short timed run, not after a whole
+  # animated one.
+  local deadline=60
   local cases=(
     "unknown|--bogus|unknown option \"--bogus\" (see --help)"
     "--g|--g|unknown option \"--g\" (see --help)"
     "unknown after -g|-g --sound-of-silence|unknown option \"--sound-of-silence\" (see --help)"
-    "runs 0|--runs 0|--runs takes a whole number from 1 to 1000, not \"0\""
-    "runs 1001|--runs=1001|--runs takes a whole number from 1 to 1000, not \"1001\""
+    "runs 0|-g --runs 0|--runs takes a whole number from 1 to 1000, not \"0\""
+    "runs 1001|-g --runs=1001|--runs takes a whole number from 1 to 1000, not \"1001\""
     "runs x|-g --runs x|--runs takes a whole number from 1 to 1000, not \"x\""
     "runs missing|-g --runs|--runs needs a number (see --help)"
-    "file missing|--export-json|--export-json needs a FILE (see --help)"
-    "chart not svg|--chart times.png|--chart writes an SVG picture: its FILE must end in .svg, not \"times.png\""
+    "file missing|-g --export-json|--export-json needs a FILE (see --help)"
+    "chart not svg|-g --chart times.png|--chart writes an SVG picture: its FILE must end in .svg, not \"times.png\""
   )
   local entry name args message
   for entry in "${cases[@]}"; do
@@ -143,6 +148,20 @@ failures() {
   printf 'Bubble Sort\n  Elaps:  0.0115432 s\n' >"$o/old.json"
   check_failure "compare: not an export" "cannot compare with $o/old.json: it is not a sortbench export \(not JSON\)" \
     "$o/x" -g --compare "$o/old.json"
+  # What is no file, or more than any export, is refused before it is read;
+  # a FIFO that no one writes is not waited for.
+  mkfifo "$o/fifo.json"
+  local refused
+  for refused in "$o|it is a folder" "/dev/zero|it is a device, not a file" \
+    "$o/fifo.json|nothing was written to it"; do
+    deadline=60 check_failure "compare: ${refused#*|}" "cannot compare with ${refused%%|*}: ${refused#*|}$" \
+      "$o/x" -g --compare "${refused%%|*}"
+  done
+  rm "$o/fifo.json"
+  truncate -s 5M "$o/huge.json"
+  check_failure "compare: 5 MiB" "cannot compare with $o/huge.json: it holds 5242880 bytes, more than the 4 MiB" \
+    "$o/x" -g --compare "$o/huge.json"
+  rm "$o/huge.json"
 
   # A run to compare with, then the same file with another REPEAT_COUNT.
   run saved -g --runs 4 --export-json "$o/saved.json"

@@ -48,8 +48,22 @@ TEST(SeparateGroups, CountsBandsWithAClearGapBetweenThem) {
       {"all equal", {5, 5, 5, 5}, 1},
       {"too few to part", {1, 9, 9}, 1},
       {"two and two", {1, 1, 9, 9}, 2},
+      // Exactly three times: 1.5 against the quartiles 10.75 and 11.25.
+      {"a gap of exactly three times the spread", {10, 10.5, 11, 11.5, 13, 13.5, 14, 14.5}, 1},
+      // The gap against the wider of the two sides, whichever side that is.
+      {"a tight side below, a wide one above", {10, 10, 10, 10, 10, 12, 13, 14, 15, 16}, 1},
+      {"a wide side below, a tight one above", {4, 5, 6, 7, 8, 10, 10, 10, 10, 10}, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(SeparateGroups(c.values), c.groups) << c.name;
+
+  // A tenth of 25 rounds up to 3: two outliers are no group, three are.
+  std::vector<double> values;
+  for (int i = 0; i < 23; ++i) values.push_back(10 + 0.01 * i);
+  values.insert(values.end(), {20, 20});
+  EXPECT_EQ(SeparateGroups(values), 1) << "2 of 25";
+  values.erase(values.begin());
+  values.push_back(20);
+  EXPECT_EQ(SeparateGroups(values), 2) << "3 of 25";
 }
 
 TEST(MannWhitneyU, TwoSidedNormalApproximationWithTieAndContinuityCorrections) {
@@ -125,6 +139,23 @@ TEST(Summarise, UncertaintiesAddInQuadratureAndNoRatioWithoutAPositiveNetTime) {
   EXPECT_NEAR(all[0].net_s, -0.007, 1e-15);
   EXPECT_NEAR(all[0].net_uncertainty_s, std::hypot(0.001, 0.0004), 1e-15);
   EXPECT_FALSE(all[0].ratio_to_fastest.has_value());
+}
+
+TEST(Summarise, ANetTimeAHairBelowZeroHasNoRatioAndMakesNoneNegative) {
+  const double baseline = 0.002;
+  const std::vector<EntryTimes> entries = {
+      {1, "slow", false, {{0.006, 0}}},
+      {2, "as fast as the shuffles", false, {{std::nextafter(baseline, 0.0), 0}}},
+      {3, "fast", false, {{0.003, 0}}},
+      {12, "baseline", true, {{baseline, 0}}},
+  };
+  const std::vector<EntryStatistics> all = Summarise(entries, 500, 460);
+  ASSERT_LT(all[1].net_s, 0);
+  EXPECT_GT(all[1].net_s, -1e-15);
+  EXPECT_FALSE(all[1].ratio_to_fastest.has_value());
+  ASSERT_TRUE(all[0].ratio_to_fastest && all[2].ratio_to_fastest);
+  EXPECT_NEAR(*all[0].ratio_to_fastest, 4, 1e-9) << "against the least positive net time";
+  EXPECT_DOUBLE_EQ(*all[2].ratio_to_fastest, 1);
 }
 
 }  // namespace
