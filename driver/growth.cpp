@@ -1,0 +1,150 @@
+#include "driver/growth.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "driver/random_input.hpp"
+#include "platform/clock.hpp"
+#include "report/statistics.hpp"
+
+namespace sortbench {
+namespace {
+
+// Inputs made before the clock starts, one after another in one buffer, so
+// that a timed block holds nothing but the sorts.
+class InputBlock {
+ public:
+  InputBlock(std::int32_t n, std::int32_t count)
+      : n_(n), storage_(static_cast<std::size_t>(n) * static_cast<std::size_t>(count)) {
+    for (std::int32_t k = 0; k < count; ++k) {
+      std::span<std::int32_t> elements(storage_.data() + static_cast<std::size_t>(k) * Length(),
+                                       Length());
+      views_.emplace_back(elements);
+    }
+  }
+
+  void Fill() {
+    for (const ArrayView& view : views_) FillRandomInput(view);
+  }
+  const std::vector<ArrayView>& Views() const { return views_; }
+
+ private:
+  std::size_t Length() const { return static_cast<std::size_t>(n_); }
+
+  std::int32_t n_;
+  std::vector<std::int32_t> storage_;
+  std::vector<ArrayView> views_;
+};
+
+// Every input of a size holds the values 1..n in some order, so one sorted
+// copy is the answer to all of them: a result must equal it, which checks
+// the order and that no value was lost, doubled or changed.
+std::string WrongResult(const ArrayView& result, std::span<const std::int32_t> sorted) {
+  const std::span<const std::int32_t> values = result.Values();
+  const auto [got, wanted] = std::mismatch(values.begin(), values.end(), sorted.begin());
+  if (got == values.end()) return {};
+  const auto index = got - values.begin() + 1;
+  return "element " + std::to_string(index) + " is " + std::to_string(*got) + ", not " +
+         std::to_string(*wanted);
+}
+
+std::vector<std::int32_t> SortedInput(std::int32_t n) {
+  std::vector<std::int32_t> values(static_cast<std::size_t>(n));
+  FillRandomInput(values);
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+double TimeBlock(const SortEntry& entry, const InputBlock& block, std::int32_t n) {
+  const std::vector<ArrayView>& views = block.Views();
+  const double start = platform::ReadClock();
+  for (const ArrayView& view : views) CallRoutine(entry, view, n);
+  const double end = platform::ReadClock();
+  return std::fabs(end - start);
+}
+
+struct PointOutcome {
+  report::GrowthPoint point;
+  std::string wrong;  // empty when every result was right
+};
+
+std::string CheckBlock(const InputBlock& block, std::span<const std::int32_t> sorted) {
+  for (const ArrayView& view : block.Views()) {
+    std::string wrong = WrongResult(view, sorted);
+    if (!wrong.empty()) return wrong;
+  }
+  return {};
+}
+
+PointOutcome MeasurePoint(const SortEntry& entry, std::int32_t n) {
+  PointOutcome outcome;
+  report::GrowthPoint& point = outcome.point;
+  point.n = n;
+  const std::vector<std::int32_t> sorted = SortedInput(n);
+
+  // One sort alone says how many make a block of GROWTH_MIN_BLOCK_S.
+  InputBlock single(n, 1);
+  single.Fill();
+  const double once = TimeBlock(entry, single, n);
+  outcome.wrong = CheckBlock(single, sorted);
+  if (!outcome.wrong.empty()) return outcome;
+  const std::int64_t by_memory = std::max<std::int64_t>(1, GROWTH_BLOCK_ELEMENTS / n);
+  const double wanted = once > 0 ? std::ceil(GROWTH_MIN_BLOCK_S / once) : static_cast<double>(by_memory);
+  point.sorts_per_block =
+      static_cast<std::int32_t>(std::clamp<double>(wanted, 1, static_cast<double>(by_memory)));
+
+  InputBlock block(n, point.sorts_per_block);
+  for (std::int32_t b = 0; b < GROWTH_BLOCKS; ++b) {
+    block.Fill();
+    point.block_s.push_back(TimeBlock(entry, block, n) / point.sorts_per_block);
+    outcome.wrong = CheckBlock(block, sorted);
+    if (!outcome.wrong.empty()) return outcome;
+  }
+  point.median_s = report::Median(point.block_s);
+
+  // The counts do not move with the machine: one sort of one more input.
+  single.Fill();
+  const OperationCounts counts = CountedCall(entry, single.Views().front(), n);
+  outcome.wrong = CheckBlock(single, sorted);
+  point.counts = {counts.comparisons, counts.exchanges, counts.writes, counts.working_bytes};
+  return outcome;
+}
+
+}  // namespace
+
+std::vector<report::RoutineGrowth> MeasureGrowth(std::span<const SortEntry> entries,
+                                                 const GrowthSettings& settings,
+                                                 const GrowthHooks& hooks) {
+  std::vector<report::RoutineGrowth> routines;
+  for (const SortEntry& entry : entries) {
+    if (!HasRoutine(entry)) continue;
+    report::RoutineGrowth routine;
+    routine.number = entry.number;
+    routine.label = std::string(entry.label);
+    for (const std::int32_t n : settings.sizes) {
+      if (hooks.progress) hooks.progress(entry, n);
+      PointOutcome outcome = MeasurePoint(entry, n);
+      if (!outcome.wrong.empty()) {
+        routine.stop = report::StopReason::WRONG_RESULT;
+        routine.stopped_at = n;
+        if (hooks.failure) {
+          hooks.failure(routine.label + " sorted " + std::to_string(n) +
+                        " elements wrongly: " + outcome.wrong);
+        }
+        break;
+      }
+      routine.points.push_back(std::move(outcome.point));
+      // At the last size there is nothing left to stop before.
+      if (routine.points.back().median_s > settings.budget_s && n != settings.sizes.back()) {
+        routine.stop = report::StopReason::BUDGET;
+        routine.stopped_at = n;
+        break;
+      }
+    }
+    routines.push_back(std::move(routine));
+  }
+  return routines;
+}
+
+}  // namespace sortbench
