@@ -114,7 +114,7 @@ std::string Grid(const Axes& axes) {
     svg += Line(PLOT_LEFT - 5, y, PLOT_RIGHT, y,
                 "class=\"tick-ns\" data-ns=\"" + RoundTrip(ns) + "\" stroke=\"#d0d0d0\"");
     svg += "<text x=\"" + Px(PLOT_LEFT - 9) + "\" y=\"" + Px(y + 4) + "\" text-anchor=\"end\">" +
-           RoundTrip(ns) + "</text>\n";
+           Fixed(ns, std::max(0, static_cast<int>(-decade))) + "</text>\n";
     if (decade == axes.high_decade) break;
     for (const double minor : {2.0, 5.0}) {
       const double my = axes.Y(ns * minor);
