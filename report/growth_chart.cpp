@@ -11,10 +11,10 @@ namespace {
 
 // The picture's layout, in pixels. Labels stand right of the plot, at the
 // ends of their lines, so there is no legend to hunt for.
-constexpr int WIDTH = 980;
+constexpr int WIDTH = 940;
 constexpr int HEIGHT = 640;
 constexpr double PLOT_LEFT = 90;
-constexpr double PLOT_RIGHT = 800;
+constexpr double PLOT_RIGHT = 800;  // the labels of the lines that reach it stand beyond
 constexpr double PLOT_TOP = 60;
 constexpr double PLOT_BOTTOM = 550;
 constexpr double LABEL_GAP = 13;  // least distance between two labels' baselines
@@ -220,9 +220,53 @@ std::string GrowthChart(const GrowthReport& run) {
   svg += Grid(axes);
   svg += References(run, axes);
 
-  std::vector<double> label_y;
-  std::vector<double> label_x;
-  std::vector<std::size_t> labelled;
+  // Each label stands just right of its line's last point, drawn first so
+  // that no line or point is ever hidden under one; a white edge keeps it
+  // readable where a line passes under it. Labels that end at the same size
+  // move apart just enough not to overlap.
+  struct Label {
+    std::size_t routine;
+    double x;
+    double y;
+  };
+  std::vector<Label> labels;
+  for (std::size_t i = 0; i < run.routines.size(); ++i) {
+    const RoutineGrowth& routine = run.routines[i];
+    for (auto point = routine.points.rbegin(); point != routine.points.rend(); ++point) {
+      if (!(NsPerElement(*point) > 0)) continue;
+      labels.push_back({i, axes.X(point->n) + 8, axes.Y(NsPerElement(*point)) + 4});
+      break;
+    }
+  }
+  std::vector<bool> placed(labels.size(), false);
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    if (placed[k]) continue;
+    std::vector<std::size_t> group;
+    std::vector<double> wanted;
+    for (std::size_t m = k; m < labels.size(); ++m) {
+      if (!placed[m] && std::fabs(labels[m].x - labels[k].x) < 0.5) {
+        group.push_back(m);
+        wanted.push_back(labels[m].y);
+        placed[m] = true;
+      }
+    }
+    const std::vector<double> spread = SpreadLabels(wanted);
+    for (std::size_t g = 0; g < group.size(); ++g) labels[group[g]].y = spread[g];
+  }
+  svg += "<g font-size=\"12\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\" "
+         "stroke-linejoin=\"round\">\n";
+  for (const Label& label : labels) {
+    const RoutineGrowth& routine = run.routines[label.routine];
+    std::string text = routine.label;
+    if (routine.stop == StopReason::BUDGET) text += " (budget)";
+    if (routine.stop == StopReason::WRONG_RESULT) text += " (wrong result)";
+    svg += "<text class=\"label\" data-routine=\"" + std::to_string(routine.number) + "\" x=\"" +
+           Px(label.x) + "\" y=\"" + Px(label.y) + "\" fill=\"" +
+           LINE_COLOURS[label.routine % std::size(LINE_COLOURS)] + "\">" + Escaped(text) +
+           "</text>\n";
+  }
+  svg += "</g>\n";
+
   for (std::size_t i = 0; i < run.routines.size(); ++i) {
     const RoutineGrowth& routine = run.routines[i];
     const std::string colour = LINE_COLOURS[i % std::size(LINE_COLOURS)];
@@ -237,11 +281,6 @@ std::string GrowthChart(const GrowthReport& run) {
       marks += "<circle class=\"point\" data-routine=\"" + std::to_string(routine.number) +
                "\" data-n=\"" + std::to_string(point.n) + "\" data-ns=\"" + RoundTrip(ns) +
                "\" cx=\"" + Px(x) + "\" cy=\"" + Px(y) + "\" r=\"3\" fill=\"" + colour + "\"/>\n";
-      if (&point == &routine.points.back()) {
-        label_x.push_back(x);
-        label_y.push_back(y + 4);
-        labelled.push_back(i);
-      }
     }
     if (points.empty()) continue;
     svg += "<g class=\"routine\" data-routine=\"" + std::to_string(routine.number) + "\">\n";
@@ -249,26 +288,6 @@ std::string GrowthChart(const GrowthReport& run) {
            "\" stroke-width=\"2\"/>\n";
     svg += marks + "</g>\n";
   }
-  // A label at the right of its line's last point; where labels crowd, a
-  // thin leader joins each to its point.
-  const std::vector<double> placed = SpreadLabels(label_y);
-  svg += "<g font-size=\"12\">\n";
-  for (std::size_t k = 0; k < labelled.size(); ++k) {
-    const RoutineGrowth& routine = run.routines[labelled[k]];
-    const std::string colour = LINE_COLOURS[labelled[k] % std::size(LINE_COLOURS)];
-    const double text_x = std::max(label_x[k] + 8, PLOT_RIGHT + 12);
-    if (std::fabs(placed[k] - label_y[k]) > 0.5 || text_x > label_x[k] + 8) {
-      svg += Line(label_x[k] + 4, label_y[k] - 4, text_x - 3, placed[k] - 4,
-                  "stroke=\"" + colour + "\" stroke-width=\"0.75\"");
-    }
-    std::string text = routine.label;
-    if (routine.stop == StopReason::BUDGET) text += " (budget)";
-    if (routine.stop == StopReason::WRONG_RESULT) text += " (wrong result)";
-    svg += "<text class=\"label\" data-routine=\"" + std::to_string(routine.number) + "\" x=\"" +
-           Px(text_x) + "\" y=\"" + Px(placed[k]) + "\" fill=\"" + colour + "\">" + Escaped(text) +
-           "</text>\n";
-  }
-  svg += "</g>\n";
 
   const double centre = (PLOT_LEFT + PLOT_RIGHT) / 2;
   svg += "<g font-size=\"13\" fill=\"" + std::string(TEXT_COLOUR) + "\" text-anchor=\"middle\">\n";
