@@ -77,22 +77,31 @@ std::string CheckBlock(const InputBlock& block, std::span<const std::int32_t> so
   return {};
 }
 
-PointOutcome MeasurePoint(const SortEntry& entry, std::int32_t n) {
+PointOutcome MeasurePoint(const SortEntry& entry, std::int32_t n, CountingCall count) {
   PointOutcome outcome;
   report::GrowthPoint& point = outcome.point;
   point.n = n;
   const std::vector<std::int32_t> sorted = SortedInput(n);
 
-  // One sort alone says how many make a block of GROWTH_MIN_BLOCK_S.
-  InputBlock single(n, 1);
-  single.Fill();
-  const double once = TimeBlock(entry, single, n);
-  outcome.wrong = CheckBlock(single, sorted);
-  if (!outcome.wrong.empty()) return outcome;
-  const std::int64_t by_memory = std::max<std::int64_t>(1, GROWTH_BLOCK_ELEMENTS / n);
-  const double wanted = once > 0 ? std::ceil(GROWTH_MIN_BLOCK_S / once) : static_cast<double>(by_memory);
-  point.sorts_per_block =
-      static_cast<std::int32_t>(std::clamp<double>(wanted, 1, static_cast<double>(by_memory)));
+  // Blocks of more and more sorts until one lasts GROWTH_MIN_BLOCK_S, as
+  // Google Benchmark finds its iterations: a guess from one sort alone would
+  // be far too few whenever the processor was taken away during it.
+  const std::int32_t by_memory =
+      static_cast<std::int32_t>(std::max<std::int64_t>(1, GROWTH_BLOCK_ELEMENTS / n));
+  std::int32_t sorts = 1;
+  for (;;) {
+    InputBlock trial(n, sorts);
+    trial.Fill();
+    const double seconds = TimeBlock(entry, trial, n);
+    outcome.wrong = CheckBlock(trial, sorted);
+    if (!outcome.wrong.empty()) return outcome;
+    if (seconds >= GROWTH_MIN_BLOCK_S || sorts == by_memory) break;
+    // At most ten times as many at once, a little more than the time asks.
+    const double wanted = seconds > 0 ? 1.4 * GROWTH_MIN_BLOCK_S / seconds * sorts : 10.0 * sorts;
+    sorts = static_cast<std::int32_t>(
+        std::min<double>({std::ceil(wanted), 10.0 * sorts, static_cast<double>(by_memory)}));
+  }
+  point.sorts_per_block = sorts;
 
   InputBlock block(n, point.sorts_per_block);
   for (std::int32_t b = 0; b < GROWTH_BLOCKS; ++b) {
@@ -104,8 +113,9 @@ PointOutcome MeasurePoint(const SortEntry& entry, std::int32_t n) {
   point.median_s = report::Median(point.block_s);
 
   // The counts do not move with the machine: one sort of one more input.
+  InputBlock single(n, 1);
   single.Fill();
-  const OperationCounts counts = CountedCall(entry, single.Views().front(), n);
+  const OperationCounts counts = count(entry, single.Views().front(), n);
   outcome.wrong = CheckBlock(single, sorted);
   point.counts = {counts.comparisons, counts.exchanges, counts.writes, counts.working_bytes};
   return outcome;
@@ -124,7 +134,7 @@ std::vector<report::RoutineGrowth> MeasureGrowth(std::span<const SortEntry> entr
     routine.label = std::string(entry.label);
     for (const std::int32_t n : settings.sizes) {
       if (hooks.progress) hooks.progress(entry, n);
-      PointOutcome outcome = MeasurePoint(entry, n);
+      PointOutcome outcome = MeasurePoint(entry, n, settings.count);
       if (!outcome.wrong.empty()) {
         routine.stop = report::StopReason::WRONG_RESULT;
         routine.stopped_at = n;

@@ -16,9 +16,12 @@ inline constexpr std::int32_t GROWTH_BLOCKS = 5;          // per point; the poin
 inline constexpr double GROWTH_MIN_BLOCK_S = 0.005;       // each block at least this long...
 inline constexpr std::int64_t GROWTH_BLOCK_ELEMENTS = 1 << 22;  // ...where 16 MiB of inputs allow
 
+using CountingCall = OperationCounts (*)(const SortEntry& entry, ArrayView array, std::int32_t n);
+
 struct GrowthSettings {
   std::vector<std::int32_t> sizes;  // ascending, each 2..MAX_GROWTH_SIZE
   double budget_s = 0.25;
+  CountingCall count = CountedCall;  // a test's own routines bring their own
 };
 
 struct GrowthHooks {

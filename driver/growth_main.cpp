@@ -122,7 +122,7 @@ int GrowthMain(const Options& options, const report::SystemFiles& files) {
         status = 1;
       },
   };
-  run.routines = MeasureGrowth(SortTable, {run.sizes, run.budget_s}, hooks);
+  run.routines = MeasureGrowth(SortTable, {run.sizes, run.budget_s, CountedCall}, hooks);
   progress.Close();
   run.context.load_at_end = report::ReadLoadAverage(files.loadavg);
   for (const report::RoutineGrowth& routine : run.routines) run.fits.push_back(report::FitRoutine(routine));

@@ -15,46 +15,65 @@
 namespace sortbench {
 namespace {
 
-const SortEntry& Quick() { return EntryNumber(7); }
-const SortEntry& Bubble() { return EntryNumber(1); }
+// Sorts that take a chosen time on the virtual clock: a sort of n elements
+// lasts g_cost_ms(n).
+platform::testing::VirtualClock* g_clock = nullptr;
+std::int64_t (*g_cost_ms)(std::int32_t n) = nullptr;
 
-// Every reading of the clock moves it on by the cost of the size being
-// measured, so that a block of k sorts reads as cost(n) in all.
-struct CostedRun {
+void Sort(ArrayView array, std::int32_t n) { std::sort(&array[1], &array[1] + n); }
+void TimedSort(ArrayView array, std::int32_t n) {
+  Sort(array, n);
+  g_clock->AdvanceMs(g_cost_ms(n));
+}
+// Sorted, but with a value lost: element 1 takes element 2's value.
+void SortsButLosesAValue(ArrayView array, std::int32_t n) {
+  TimedSort(array, n);
+  array[1] = array[2];
+}
+// Right for small arrays only, as a fixed room would be.
+void WrongAbove100(ArrayView array, std::int32_t n) {
+  TimedSort(array, std::min(n, 100));
+}
+OperationCounts Uncounted(const SortEntry& entry, ArrayView array, std::int32_t n) {
+  CallRoutine(entry, array, n);
+  return {};
+}
+
+struct TimedRun {
   platform::testing::VirtualClock clock;
-  std::int32_t current_n = 0;
   std::vector<std::int32_t> measured;
   std::vector<std::string> failures;
 
-  explicit CostedRun(std::function<std::int64_t(std::int32_t n)> cost_ms) {
-    clock.on_read = [this, cost_ms](std::int64_t) { clock.AdvanceMs(cost_ms(current_n)); };
+  explicit TimedRun(std::int64_t (*cost_ms)(std::int32_t n)) {
+    g_clock = &clock;
+    g_cost_ms = cost_ms;
   }
+  ~TimedRun() { g_clock = nullptr; }
   std::vector<report::RoutineGrowth> Run(std::span<const SortEntry> entries,
-                                         const GrowthSettings& settings) {
-    const GrowthHooks hooks{[this](const SortEntry&, std::int32_t n) {
-                              current_n = n;
-                              measured.push_back(n);
-                            },
+                                         std::vector<std::int32_t> sizes, double budget_s) {
+    const GrowthHooks hooks{[this](const SortEntry&, std::int32_t n) { measured.push_back(n); },
                             [this](const std::string& line) { failures.push_back(line); }};
-    return MeasureGrowth(entries, settings, hooks);
+    return MeasureGrowth(entries, {std::move(sizes), budget_s, Uncounted}, hooks);
   }
 };
 
+const SortEntry TIMED{1, "Timed Sort", TimedSort, nullptr};
+
 TEST(GrowthRun, StopsAfterTheFirstSizeOverTheBudget) {
-  // One sort of n elements "takes" n ms: 256 ms is the first over 0.25 s.
-  CostedRun run([](std::int32_t n) { return n; });
-  const std::vector<SortEntry> entries = {Quick()};
-  const auto routines = run.Run(entries, {{16, 32, 64, 128, 256, 512, 1024}, 0.25});
+  // One sort of n elements takes n ms: 256 ms is the first over 0.25 s.
+  TimedRun run([](std::int32_t n) { return std::int64_t{n}; });
+  const std::vector<SortEntry> entries = {TIMED};
+  const auto routines = run.Run(entries, {16, 32, 64, 128, 256, 512, 1024}, 0.25);
   ASSERT_EQ(routines.size(), 1u);
-  const report::RoutineGrowth& quick = routines[0];
+  const report::RoutineGrowth& timed = routines[0];
   EXPECT_EQ(run.measured, (std::vector<std::int32_t>{16, 32, 64, 128, 256}));
-  ASSERT_EQ(quick.points.size(), 5u);
-  EXPECT_EQ(quick.stop, report::StopReason::BUDGET);
-  EXPECT_EQ(quick.stopped_at, 256);
-  EXPECT_EQ(report::StopText(quick, 0.25), "at 256: 0.256 s a sort, over 0.25 s");
-  // Each block is one sort, as one sort already lasts over 5 ms, and each
-  // point holds every block and their median.
-  for (const report::GrowthPoint& point : quick.points) {
+  ASSERT_EQ(timed.points.size(), 5u);
+  EXPECT_EQ(timed.stop, report::StopReason::BUDGET);
+  EXPECT_EQ(timed.stopped_at, 256);
+  EXPECT_EQ(report::StopText(timed, 0.25), "at 256: 0.256 s a sort, over 0.25 s");
+  // One sort already lasts over 5 ms, so each block is one sort; each point
+  // holds every block and their median.
+  for (const report::GrowthPoint& point : timed.points) {
     EXPECT_EQ(point.sorts_per_block, 1) << point.n;
     EXPECT_EQ(point.block_s.size(), static_cast<std::size_t>(GROWTH_BLOCKS));
     EXPECT_NEAR(point.median_s, point.n / 1000.0, 1e-12) << point.n;
@@ -62,51 +81,44 @@ TEST(GrowthRun, StopsAfterTheFirstSizeOverTheBudget) {
   EXPECT_TRUE(run.failures.empty());
 }
 
-TEST(GrowthRun, AShortSortIsTimedInBlocksOfSeveral) {
-  // 2 ms a reading: a single sort reads 2 ms, so a block holds 3 sorts
-  // (6 ms at least), and reads 2 ms for all three.
-  CostedRun run([](std::int32_t) { return 2; });
-  const std::vector<SortEntry> entries = {Quick()};
-  const auto routines = run.Run(entries, {{64}, 0.25});
-  ASSERT_EQ(routines[0].points.size(), 1u);
-  EXPECT_EQ(routines[0].points[0].sorts_per_block, 3);
-  EXPECT_NEAR(routines[0].points[0].median_s, 0.002 / 3, 1e-12);
-}
-
 TEST(GrowthRun, OverTheBudgetAtTheLastSizeIsNoStop) {
-  CostedRun run([](std::int32_t n) { return n; });
-  const std::vector<SortEntry> entries = {Bubble(), Quick()};
-  const auto routines = run.Run(entries, {{100, 400}, 0.3});
-  ASSERT_EQ(routines.size(), 2u);
+  TimedRun run([](std::int32_t n) { return std::int64_t{n}; });
+  const std::vector<SortEntry> entries = {TIMED};
+  const auto routines = run.Run(entries, {100, 400}, 0.3);
+  EXPECT_EQ(routines[0].points.size(), 2u);
+  EXPECT_EQ(routines[0].stop, report::StopReason::NONE);
+}
+
+TEST(GrowthRun, AShortSortIsTimedInBlocksOfAtLeastFiveMilliseconds) {
+  // 2 ms a sort: a block of 1 lasts 2 ms, one of 4 (the next guess) 8 ms.
+  TimedRun run([](std::int32_t) { return std::int64_t{2}; });
+  const std::vector<SortEntry> entries = {TIMED};
+  const auto routines = run.Run(entries, {64}, 0.25);
+  ASSERT_EQ(routines[0].points.size(), 1u);
+  EXPECT_EQ(routines[0].points[0].sorts_per_block, 4);
+  EXPECT_NEAR(routines[0].points[0].median_s, 0.002, 1e-12);
+}
+
+TEST(GrowthRun, EveryRoutineOfTheTableButTheEntryWithout) {
+  // Each reading of the clock moves it 10 ms on, so that every block of the
+  // real routines is one sort.
+  TimedRun run([](std::int32_t) { return std::int64_t{0}; });
+  run.clock.on_read = [&run](std::int64_t) { run.clock.AdvanceMs(10); };
+  const auto routines = run.Run(SortTable, {16, 100}, 0.25);
+  ASSERT_EQ(routines.size(), 12u);
   for (const report::RoutineGrowth& routine : routines) {
+    EXPECT_NE(routine.label, "NX_QSort");
     EXPECT_EQ(routine.points.size(), 2u) << routine.label;
-    EXPECT_EQ(routine.stop, report::StopReason::NONE) << routine.label;
   }
-}
-
-TEST(GrowthRun, EntriesWithoutARoutineAreLeftOut) {
-  CostedRun run([](std::int32_t) { return 10; });
-  const auto routines = run.Run(SortTable, {{16}, 0.25});
-  EXPECT_EQ(routines.size(), 12u);
-  for (const report::RoutineGrowth& routine : routines) EXPECT_NE(routine.label, "NX_QSort");
-}
-
-// Sorted, but with a value lost: element 1 takes element 2's value.
-void SortsButLosesAValue(ArrayView array, std::int32_t n) {
-  std::sort(&array[1], &array[1] + n);
-  if (n >= 2) array[1] = array[2];
-}
-// Right for small arrays only, as a fixed room would be.
-void WrongAbove100(ArrayView array, std::int32_t n) {
-  std::sort(&array[1], &array[1] + std::min(n, 100));
+  EXPECT_TRUE(run.failures.empty());
 }
 
 TEST(GrowthRun, AWrongResultStopsTheRoutineByNameAndSize) {
-  CostedRun run([](std::int32_t) { return 10; });
+  TimedRun run([](std::int32_t) { return std::int64_t{10}; });
   const std::vector<SortEntry> entries = {{20, "Lossy Sort", SortsButLosesAValue, nullptr},
                                           {21, "Small Sort", WrongAbove100, nullptr},
-                                          Quick()};
-  const auto routines = run.Run(entries, {{16, 64, 256}, 0.25});
+                                          TIMED};
+  const auto routines = run.Run(entries, {16, 64, 256}, 0.25);
   ASSERT_EQ(routines.size(), 3u);
   EXPECT_EQ(routines[0].stop, report::StopReason::WRONG_RESULT);
   EXPECT_EQ(routines[0].stopped_at, 16);
