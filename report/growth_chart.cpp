@@ -168,7 +168,8 @@ std::string References(const GrowthReport& run, const Axes& axes) {
       if (ns > top_ns) break;
       last_x = axes.X(n);
       last_y = axes.Y(ns);
-      points += (points.empty() ? "" : " ") + Px(last_x) + "," + Px(last_y);
+      if (!points.empty()) points += ' ';
+      points += Px(last_x) + "," + Px(last_y);
     }
     svg += "<polyline class=\"reference\" data-law=\"" + std::string(reference.name) +
            "\" points=\"" + points + "\" fill=\"none\" stroke=\"" + REFERENCE_COLOUR +
@@ -180,27 +181,33 @@ std::string References(const GrowthReport& run, const Axes& axes) {
   return svg;
 }
 
-// The labels' heights at their lines' ends, moved apart just enough that
-// none overlaps the next, in the order of their heights.
-std::vector<double> SpreadLabels(std::vector<double> wanted) {
-  std::vector<std::size_t> order(wanted.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return wanted[a] < wanted[b]; });
-  std::vector<double> placed = wanted;
-  for (std::size_t k = 1; k < order.size(); ++k) {
-    placed[order[k]] = std::max(placed[order[k]], placed[order[k - 1]] + LABEL_GAP);
-  }
-  // Labels pushed below the picture move up together.
-  if (!order.empty()) {
-    const double overflow = placed[order.back()] - (HEIGHT - 60);
-    if (overflow > 0) {
-      for (std::size_t k = order.size(); k-- > 0;) {
-        const double limit = k + 1 < order.size() ? placed[order[k + 1]] - LABEL_GAP : HEIGHT - 60;
-        placed[order[k]] = std::min(placed[order[k]], limit);
+// A label's rough width: DejaVu Sans at 12 px averages under 7 px a character.
+double LabelWidth(const std::string& text) { return 7.0 * static_cast<double>(text.size()); }
+
+struct Label {
+  std::size_t routine;
+  std::string text;
+  double x;
+  double y;  // its baseline
+};
+
+// Each label in the order of its height moves down just far enough to clear
+// every label placed before it that it would overlap.
+void SpreadLabels(std::vector<Label>& labels) {
+  std::sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.y < b.y; });
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (std::size_t m = 0; m < k; ++m) {
+        const bool across = labels[k].x < labels[m].x + LabelWidth(labels[m].text) &&
+                            labels[m].x < labels[k].x + LabelWidth(labels[k].text);
+        if (across && std::fabs(labels[k].y - labels[m].y) < LABEL_GAP) {
+          labels[k].y = labels[m].y + LABEL_GAP;
+          moved = true;
+        }
       }
     }
   }
-  return placed;
 }
 
 }  // namespace
@@ -222,47 +229,28 @@ std::string GrowthChart(const GrowthReport& run) {
 
   // Each label stands just right of its line's last point, drawn first so
   // that no line or point is ever hidden under one; a white edge keeps it
-  // readable where a line passes under it. Labels that end at the same size
-  // move apart just enough not to overlap.
-  struct Label {
-    std::size_t routine;
-    double x;
-    double y;
-  };
+  // readable where a line passes under it. Labels that would overlap move
+  // apart just enough.
   std::vector<Label> labels;
   for (std::size_t i = 0; i < run.routines.size(); ++i) {
     const RoutineGrowth& routine = run.routines[i];
-    for (auto point = routine.points.rbegin(); point != routine.points.rend(); ++point) {
-      if (!(NsPerElement(*point) > 0)) continue;
-      labels.push_back({i, axes.X(point->n) + 8, axes.Y(NsPerElement(*point)) + 4});
-      break;
-    }
-  }
-  std::vector<bool> placed(labels.size(), false);
-  for (std::size_t k = 0; k < labels.size(); ++k) {
-    if (placed[k]) continue;
-    std::vector<std::size_t> group;
-    std::vector<double> wanted;
-    for (std::size_t m = k; m < labels.size(); ++m) {
-      if (!placed[m] && std::fabs(labels[m].x - labels[k].x) < 0.5) {
-        group.push_back(m);
-        wanted.push_back(labels[m].y);
-        placed[m] = true;
-      }
-    }
-    const std::vector<double> spread = SpreadLabels(wanted);
-    for (std::size_t g = 0; g < group.size(); ++g) labels[group[g]].y = spread[g];
-  }
-  svg += "<g font-size=\"12\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\" "
-         "stroke-linejoin=\"round\">\n";
-  for (const Label& label : labels) {
-    const RoutineGrowth& routine = run.routines[label.routine];
     std::string text = routine.label;
     if (routine.stop == StopReason::BUDGET) text += " (budget)";
     if (routine.stop == StopReason::WRONG_RESULT) text += " (wrong result)";
-    svg += "<text class=\"label\" data-routine=\"" + std::to_string(routine.number) + "\" x=\"" +
-           Px(label.x) + "\" y=\"" + Px(label.y) + "\" fill=\"" +
-           LINE_COLOURS[label.routine % std::size(LINE_COLOURS)] + "\">" + Escaped(text) +
+    for (auto point = routine.points.rbegin(); point != routine.points.rend(); ++point) {
+      if (!(NsPerElement(*point) > 0)) continue;
+      labels.push_back({i, text, axes.X(point->n) + 8, axes.Y(NsPerElement(*point)) + 4});
+      break;
+    }
+  }
+  SpreadLabels(labels);
+  svg += "<g font-size=\"12\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\" "
+         "stroke-linejoin=\"round\">\n";
+  for (const Label& label : labels) {
+    svg += "<text class=\"label\" data-routine=\"" +
+           std::to_string(run.routines[label.routine].number) + "\" x=\"" + Px(label.x) +
+           "\" y=\"" + Px(label.y) + "\" fill=\"" +
+           LINE_COLOURS[label.routine % std::size(LINE_COLOURS)] + "\">" + Escaped(label.text) +
            "</text>\n";
   }
   svg += "</g>\n";
@@ -277,7 +265,8 @@ std::string GrowthChart(const GrowthReport& run) {
       if (!(ns > 0)) continue;  // no place on a log axis
       const double x = axes.X(point.n);
       const double y = axes.Y(ns);
-      points += (points.empty() ? "" : " ") + Px(x) + "," + Px(y);
+      if (!points.empty()) points += ' ';
+      points += Px(x) + "," + Px(y);
       marks += "<circle class=\"point\" data-routine=\"" + std::to_string(routine.number) +
                "\" data-n=\"" + std::to_string(point.n) + "\" data-ns=\"" + RoundTrip(ns) +
                "\" cx=\"" + Px(x) + "\" cy=\"" + Px(y) + "\" r=\"3\" fill=\"" + colour + "\"/>\n";
