@@ -24,6 +24,10 @@ class InputBlock {
     }
   }
 
+  // The views point into storage_, which a copy would not share.
+  InputBlock(const InputBlock&) = delete;
+  InputBlock& operator=(const InputBlock&) = delete;
+
   void Fill() {
     for (const ArrayView& view : views_) FillRandomInput(view);
   }
