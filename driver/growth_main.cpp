@@ -1,12 +1,14 @@
 #include "driver/growth_main.hpp"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "driver/growth.hpp"
@@ -53,9 +55,9 @@ class Progress {
   std::int32_t last_ = 0;
 };
 
-// Ctrl-C, Ctrl-\, a hang-up or TERM while the outputs are written waits until
-// they are whole, so that none is left half written under its temporary
-// name; the signal then ends the process as it would have.
+// Ctrl-C, Ctrl-\, a hang-up or TERM while a file is written waits until it
+// is whole, so that none is left half written under its temporary name; the
+// signal then ends the process as it would have.
 class EndingSignalsHeld {
  public:
   EndingSignalsHeld() {
@@ -71,6 +73,13 @@ class EndingSignalsHeld {
  private:
   sigset_t before_{};
 };
+
+// Only files are held so: the opening of a FIFO waits for a reader, and
+// Ctrl-C must still end that wait.
+bool IsFileOrNew(const std::string& path) {
+  struct stat about {};
+  return stat(path.c_str(), &about) != 0 || S_ISREG(about.st_mode);
+}
 
 bool WriteToStdout(const std::string& text) {
   errno = 0;
@@ -127,12 +136,14 @@ int GrowthMain(const Options& options, const report::SystemFiles& files) {
   run.context.load_at_end = report::ReadLoadAverage(files.loadavg);
   for (const report::RoutineGrowth& routine : run.routines) run.fits.push_back(report::FitRoutine(routine));
 
-  const EndingSignalsHeld held;
   if (!WriteToStdout(report::GrowthTable(run))) status = 1;
   for (const auto& [path, format] : outputs) {
     if (path->empty()) continue;
     try {
-      platform::WriteWholeFile(*path, format(run));
+      const std::string text = format(run);
+      std::optional<EndingSignalsHeld> held;
+      if (IsFileOrNew(*path)) held.emplace();
+      platform::WriteWholeFile(*path, text);
     } catch (const std::exception& failure) {
       Tell(failure.what());
       status = 1;
