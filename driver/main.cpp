@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "driver/benchmark.hpp"
+#include "driver/growth_main.hpp"
 #include "driver/options.hpp"
 #include "platform/os/application.hpp"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     std::printf("sortbench %s\n", SORTBENCH_VERSION);
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
   }
+  if (parsed.options.growth) return sortbench::GrowthMain(parsed.options);
   // The sound plays the pictures, so without pictures there is none.
   const bool sound = parsed.options.sound && parsed.options.show_plots != 0;
   if (parsed.options.sound && !sound) {

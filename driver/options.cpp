@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "driver/benchmark.hpp"
+#include "driver/growth_options.hpp"
 
 namespace sortbench {
 namespace {
@@ -15,6 +16,7 @@ struct Flag {
 };
 constexpr Flag FLAGS[] = {
     {"--sound", &Options::sound},
+    {"--growth", &Options::growth},
     {"--help", &Options::help},
     {"--version", &Options::version},
 };
@@ -30,6 +32,18 @@ constexpr FileOption FILE_OPTIONS[] = {
     {"--export-markdown", &Options::export_markdown},
     {"--chart", &Options::chart},
     {"--compare", &Options::compare},
+};
+
+// Options whose value a reader of its own checks and stores.
+struct ValueOption {
+  std::string_view name;
+  std::string_view needs;  // what the message says is missing
+  std::string (*read)(std::string_view value, Options& options);
+};
+constexpr ValueOption VALUE_OPTIONS[] = {
+    {"--sizes", "a LIST of sizes", ReadGrowthSizes},
+    {"--budget", "SECONDS", ReadGrowthBudget},
+    {"--input", "a NAME", ReadGrowthInput},
 };
 
 constexpr std::string_view RUNS = "--runs";
@@ -54,6 +68,7 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 
 // Checks that concern more than one option, once all are read.
 std::string CheckTogether(const Options& options) {
+  if (std::string growth = CheckGrowthTogether(options); !growth.empty()) return growth;
   if (!options.chart.empty() && !EndsWith(options.chart, ".svg")) {
     return "--chart writes an SVG picture: its FILE must end in .svg, not " +
            Quoted(options.chart);
@@ -81,6 +96,8 @@ const char* const USAGE =
     "usage: sortbench [-g] [--sound] [--runs N] [--export-json FILE]\n"
     "                 [--export-csv FILE] [--export-markdown FILE] [--chart FILE.svg]\n"
     "                 [--compare FILE.json]\n"
+    "       sortbench --growth [--sizes LIST] [--budget SECONDS] [--input random]\n"
+    "                 [--export-json FILE] [--export-csv FILE] [--chart FILE.svg]\n"
     "Times twelve sorting methods on the same 460 numbers, then shows each of them\n"
     "at work in a window.\n"
     "  -g                      times only, no plots and no pauses (first argument only)\n"
@@ -96,6 +113,14 @@ const char* const USAGE =
     "  --chart FILE.svg        a bar chart of the sorts' own times, as SVG\n"
     "  --compare FILE.json     this run against an earlier --export-json: the change\n"
     "                          of each median and whether it is clear\n"
+    "  --growth                no window: how each sort's time and counts grow\n"
+    "                          with n, fitted against n, n lg n, n^1.5 and n^2; a\n"
+    "                          table on stdout, the exports and a log-log chart\n"
+    "  --sizes LIST            --growth's sizes, e.g. 100,1000,10000: 2 to 1048576\n"
+    "                          (default 16,32,...,65536)\n"
+    "  --budget SECONDS        a sort stops growing once one sort takes longer\n"
+    "                          (default 0.25)\n"
+    "  --input random          --growth's input: the values 1..n shuffled (default)\n"
     "  --help                  show this text\n"
     "  --version               show the version\n";
 
@@ -126,7 +151,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     for (const FileOption& candidate : FILE_OPTIONS) {
       if (name == candidate.name) file_option = &candidate;
     }
-    if (file_option == nullptr && name != RUNS) {
+    const ValueOption* value_option = nullptr;
+    for (const ValueOption& candidate : VALUE_OPTIONS) {
+      if (name == candidate.name) value_option = &candidate;
+    }
+    if (file_option == nullptr && value_option == nullptr && name != RUNS) {
       parsed.error = "unknown option " + Quoted(arg) + " (see --help)";
       return parsed;
     }
@@ -138,9 +167,16 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
       value = args[++i];
     } else {
-      parsed.error = std::string(name) + (name == RUNS ? " needs a number" : " needs a FILE") +
-                     " (see --help)";
+      const std::string needs = value_option != nullptr ? std::string(value_option->needs)
+                                : name == RUNS          ? "a number"
+                                                        : "a FILE";
+      parsed.error = std::string(name) + " needs " + needs + " (see --help)";
       return parsed;
+    }
+    if (value_option != nullptr) {
+      parsed.error = value_option->read(value, options);
+      if (!parsed.error.empty()) return parsed;
+      continue;
     }
     if (file_option != nullptr) {
       if (value.empty()) {

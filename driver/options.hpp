@@ -3,6 +3,7 @@
 // always did; arguments that begin with "--" are the options below, wherever
 // they stand; every other argument is looked at no further.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct Options {
   std::string chart;
   std::string compare;
   bool sound = false;  // the pictures played on the sound device
+  // --growth and its settings, unset when not given (see driver/growth_options.hpp).
+  bool growth = false;
+  std::optional<std::vector<std::int32_t>> sizes;
+  std::optional<double> budget_s;
+  std::optional<std::string> input;
   bool help = false;
   bool version = false;
 

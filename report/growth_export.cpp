@@ -1,0 +1,147 @@
+#include <nlohmann/json.hpp>
+
+#include "report/growth_report.hpp"
+#include "report/number_format.hpp"
+
+namespace report {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* GROWTH_FORMAT_NAME = "sortbench-growth";
+constexpr int GROWTH_FORMAT_VERSION = 1;
+
+json LoadJson(const std::optional<LoadAverage>& load) {
+  if (!load) return nullptr;
+  return json::array({(*load)[0], (*load)[1], (*load)[2]});
+}
+
+json ContextJson(const GrowthReport& run) {
+  const RunContext& context = run.context;
+  const SystemReadings& system = context.system;
+  return {
+      {"program", "sortbench"},
+      {"version", context.version},
+      {"compiler", context.compiler},
+      {"compiler_flags", context.compiler_flags},
+      {"build_type", context.build_type},
+      {"cpu_model", system.cpu_model},
+      {"cores", system.cores},
+      {"governor", system.governor ? json(*system.governor) : json(nullptr)},
+      {"load_average_start", LoadJson(system.load)},
+      {"load_average_end", LoadJson(context.load_at_end)},
+      {"traced", system.tracer_pid != 0},
+      {"kernel", system.kernel},
+      {"date", context.date},
+      {"input", run.input},
+      {"sizes", run.sizes},
+      {"budget_s", run.budget_s},
+      {"blocks", run.blocks},
+      {"min_block_s", run.min_block_s},
+  };
+}
+
+json LawFitJson(const LawFit& fit) {
+  return {{"law", LawName(fit.law)},
+          {"coefficient", fit.coefficient},
+          {"rms_percent", fit.rms_percent}};
+}
+
+json FitJson(const std::optional<ComplexityFit>& fit) {
+  if (!fit) return nullptr;
+  json candidates = json::array();
+  for (const LawFit& candidate : fit->candidates) candidates.push_back(LawFitJson(candidate));
+  return {{"best", LawFitJson(fit->best)}, {"candidates", candidates}};
+}
+
+json StopJson(const RoutineGrowth& routine, double budget_s) {
+  if (routine.stop == StopReason::NONE) return nullptr;
+  return {{"reason", routine.stop == StopReason::BUDGET ? "budget" : "wrong result"},
+          {"n", routine.stopped_at},
+          {"text", StopText(routine, budget_s)}};
+}
+
+json CountsJson(const GrowthCounts& counts) {
+  if (!counts.Counted()) return nullptr;
+  return {{"comparisons", counts.comparisons},
+          {"exchanges", counts.exchanges},
+          {"writes", counts.writes},
+          {"working_bytes", counts.working_bytes}};
+}
+
+// RFC 4180: a field with a comma, a quote or a line break is quoted.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::string GrowthJson(const GrowthReport& run) {
+  json routines = json::array();
+  for (std::size_t i = 0; i < run.routines.size(); ++i) {
+    const RoutineGrowth& routine = run.routines[i];
+    const RoutineFits& fits = run.fits[i];
+    json points = json::array();
+    for (const GrowthPoint& point : routine.points) {
+      points.push_back({
+          {"n", point.n},
+          {"sorts_per_block", point.sorts_per_block},
+          {"block_s", point.block_s},
+          {"median_s", point.median_s},
+          {"ns_per_element", NsPerElement(point)},
+          {"counts", CountsJson(point.counts)},
+      });
+    }
+    routines.push_back({
+        {"number", routine.number},
+        {"label", routine.label},
+        {"stopped", StopJson(routine, run.budget_s)},
+        {"points", points},
+        {"fits",
+         {{"counts", FitJson(fits.counts)},
+          {"times", FitJson(fits.times)},
+          {"exponent", fits.exponent ? json(*fits.exponent) : json(nullptr)},
+          {"laws_differ", fits.laws_differ}}},
+    });
+  }
+  const json document = {
+      {"format", GROWTH_FORMAT_NAME},
+      {"format_version", GROWTH_FORMAT_VERSION},
+      {"context", ContextJson(run)},
+      {"routines", routines},
+  };
+  return document.dump(2) + "\n";
+}
+
+std::string GrowthCsv(const GrowthReport& run) {
+  std::string text =
+      "number,label,n,sorts_per_block,median_s,ns_per_element,comparisons,exchanges,writes,"
+      "working_bytes\r\n";
+  for (const RoutineGrowth& routine : run.routines) {
+    for (const GrowthPoint& point : routine.points) {
+      const bool counted = point.counts.Counted();
+      const auto count = [counted](std::int64_t value) {
+        return counted ? std::to_string(value) : std::string();
+      };
+      const std::string fields[] = {
+          std::to_string(routine.number),  CsvField(routine.label),
+          std::to_string(point.n),         std::to_string(point.sorts_per_block),
+          RoundTrip(point.median_s),       RoundTrip(NsPerElement(point)),
+          count(point.counts.comparisons), count(point.counts.exchanges),
+          count(point.counts.writes),      count(point.counts.working_bytes),
+      };
+      std::string line;
+      for (const std::string& field : fields) line += (line.empty() ? "" : ",") + field;
+      text += line + "\r\n";
+    }
+  }
+  return text;
+}
+
+}  // namespace report
