@@ -218,6 +218,7 @@ signalled_export() {
   rm -f "$o"/t.json "$o"/.t.json.*
   # The fsync held for 3 s, while the export's whole text is in the
   # temporary file.
+  # shellcheck disable=SC2054  # the comma belongs to env's option
   command=(env --default-signal=INT,QUIT "${no_display[@]}" strace -f -q -o /dev/null
     -e trace=fsync -e inject=fsync:delay_enter=3000000 "$program" -g --export-json "$o/t.json")
   if [ "$terminal" = terminal ]; then
