@@ -8,6 +8,7 @@
 
 #include "data/sort_data.hpp"
 #include "driver/benchmark.hpp"
+#include "driver/output_checks.hpp"
 #include "driver/sort_table.hpp"
 #include "platform/os/output_file.hpp"
 #include "platform/text.hpp"
@@ -53,6 +54,10 @@ RunReports::RunReports(const Options& options, report::SystemFiles files)
 bool RunReports::Prepare() {
   if (!options_.WantsStatistics()) return true;
   try {
+    if (const std::string clash = OutputsClash(options_); !clash.empty()) {
+      Tell(clash);
+      return false;
+    }
     for (const std::string* path : {&options_.export_json, &options_.export_csv,
                                     &options_.export_markdown, &options_.chart}) {
       if (!path->empty()) platform::CheckWritable(*path);

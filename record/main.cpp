@@ -88,11 +88,11 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(record::USAGE, stdout);
-    return 0;
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
   }
   if (options.version) {
     std::printf("%s %s\n", PROGRAM, SORTBENCH_VERSION);
-    return 0;
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
   }
 
   record::InstallSignalHandling();

@@ -5,23 +5,18 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
-#include <vector>
 
 #include "platform/os/ending_signals.hpp"
+#include "platform/os/output_path.hpp"
+#include "platform/os/temporary_files.hpp"
 #include "record/encoder.hpp"
 
 namespace record {
 namespace {
 
 // What the signal handler needs, in a form it may read at any moment.
-constexpr std::size_t MAX_PATH_BYTES = 4096;
-char g_cleanup_path[MAX_PATH_BYTES];
-std::atomic<bool> g_cleanup_armed{false};
 std::atomic<pid_t> g_encoder{-1};
 std::atomic<bool> g_progress_line_open{false};
-// As many as the system follows itself.
-constexpr int MOST_LINKS = 40;
 
 extern "C" void EndOnSignal(int signal_number) {
   const pid_t encoder = g_encoder.load();
@@ -29,20 +24,13 @@ extern "C" void EndOnSignal(int signal_number) {
     kill(-encoder, SIGKILL);
     waitpid(encoder, nullptr, 0);
   }
-  if (g_cleanup_armed.load()) unlink(g_cleanup_path);
+  platform::RemoveTemporaryFilesNow();
   if (g_progress_line_open.load()) {
     const ssize_t ignored = write(STDERR_FILENO, "\n", 1);
     static_cast<void>(ignored);
   }
   std::signal(signal_number, SIG_DFL);
   raise(signal_number);
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 std::string KindOf(mode_t mode) {
@@ -53,50 +41,39 @@ std::string KindOf(mode_t mode) {
 }
 
 // The file that output names, through its links: the video replaces that
-// file, and the links stay. Anything there but a regular file is refused:
-// a video only goes to a file, and a reader of a pipe would wait forever.
+// file, or makes it where a link names one not there yet, and the links
+// stay. Anything there but a regular file is refused: a video only goes to a
+// file, and a reader of a pipe would wait forever. So is the file that
+// stdout or stderr writes to (/dev/stdout, a link to it), which the results
+// and the messages go to, and which the rename would take from the shell.
 std::string FileToWrite(const std::string& output) {
-  std::string path = output;
-  for (int links = 0;; ++links) {
-    struct stat about {};
-    // A missing file is made; a folder that cannot be read is told by the
-    // temporary file's making.
-    if (lstat(path.c_str(), &about) != 0) return path;
+  const int stream = platform::StandardStreamAt(output);
+  if (stream >= 0) {
+    throw RecordingFailed("cannot write " + output + ": it is the recorder's own " +
+                          (stream == STDOUT_FILENO
+                               ? "standard output, where the results go"
+                               : "standard error, where its messages go"));
+  }
+  struct stat about {};
+  // A missing file is made; a folder that cannot be read is told by the
+  // temporary file's making.
+  if (stat(output.c_str(), &about) == 0) {
     if (S_ISDIR(about.st_mode)) {
       throw RecordingFailed("cannot write " + output + ": it is a folder");
     }
-    if (S_ISREG(about.st_mode)) return path;
-    if (!S_ISLNK(about.st_mode)) {
+    if (!S_ISREG(about.st_mode)) {
       throw RecordingFailed("cannot write " + output + ": it is " + KindOf(about.st_mode) +
                             ", and a video goes only to a regular file");
     }
-    if (links == MOST_LINKS) {
-      throw RecordingFailed("cannot write " + output + ": " + std::strerror(ELOOP));
-    }
-    std::vector<char> target(static_cast<std::size_t>(about.st_size) + 2);
-    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
-      throw RecordingFailed("cannot write " + output + ": cannot read the link " + path);
-    }
-    const std::string to(target.data(), static_cast<std::size_t>(length));
-    path = to.front() == '/' ? to : FolderOf(path) + "/" + to;
   }
+  return platform::FollowLinks(output);
 }
 
 }  // namespace
 
 TemporaryOutput::TemporaryOutput(const std::string& output) try : file_(FileToWrite(output)) {
-  if (file_.Path().size() >= MAX_PATH_BYTES) {
-    throw RecordingFailed("cannot write " + output + ": the name is too long");
-  }
-  std::memcpy(g_cleanup_path, file_.Path().c_str(), file_.Path().size() + 1);
-  g_cleanup_armed.store(true);
 } catch (const platform::OutputFailed& failure) {
   throw RecordingFailed(failure.what());
-}
-
-TemporaryOutput::~TemporaryOutput() {
-  if (!committed_) g_cleanup_armed.store(false);
 }
 
 void TemporaryOutput::Commit() {
@@ -105,8 +82,6 @@ void TemporaryOutput::Commit() {
   } catch (const platform::OutputFailed& failure) {
     throw RecordingFailed(failure.what());
   }
-  g_cleanup_armed.store(false);
-  committed_ = true;
 }
 
 void InstallSignalHandling() {

@@ -17,13 +17,11 @@ class TemporaryOutput {
   // Makes the temporary file beside the file that OUTPUT names: OUTPUT
   // itself, or the file that it links to. Throws RecordingFailed when the
   // folder is missing or not writable, when OUTPUT is a folder or anything
-  // else that is not a regular file (a named pipe, a device), or when it
-  // could not be replaced at the end.
+  // else that is not a regular file (a named pipe, a device), when it is the
+  // file that stdout or stderr writes to, when its name is too long, or when
+  // it could not be replaced at the end. Removed, unless committed, when it
+  // goes.
   explicit TemporaryOutput(const std::string& output);
-  // Removes the temporary file unless it was committed.
-  ~TemporaryOutput();
-  TemporaryOutput(const TemporaryOutput&) = delete;
-  TemporaryOutput& operator=(const TemporaryOutput&) = delete;
 
   const std::string& Path() const { return file_.Path(); }
   // Renames the temporary file to the file OUTPUT names. Throws RecordingFailed.
@@ -31,7 +29,6 @@ class TemporaryOutput {
 
  private:
   platform::TemporaryFile file_;
-  bool committed_ = false;
 };
 
 // From now on SIGPIPE and SIGXFSZ only make writes fail, and each of the

@@ -7,6 +7,7 @@
 
 #include <span>
 
+#include "platform/os/disk_audio_file.hpp"
 #include "sound/live_player.hpp"
 #include "sound/sound_command.hpp"
 
@@ -48,6 +49,11 @@ class StderrHeldBack {
 }  // namespace
 
 std::unique_ptr<AudioOutput> AudioOutput::Open(sound::LivePlayer& player, std::string& reason) {
+  const DiskAudioFileCheck disk_file;  // held until SDL has opened it
+  if (!disk_file.Problem().empty()) {
+    reason = disk_file.Problem();
+    return nullptr;
+  }
   const StderrHeldBack quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     reason = SDL_GetError();

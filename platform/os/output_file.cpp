@@ -8,8 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <vector>
+
+#include "platform/os/output_path.hpp"
 
 namespace platform {
 namespace {
@@ -57,22 +58,46 @@ struct Descriptor {
   }
 };
 
-// Where the file's content goes: the path itself for what cannot be replaced,
-// the link's target for a link to a file.
-enum class Target { NEW_FILE, FILE, STREAM };
+// Where the file's content goes: the descriptor of a standard stream that
+// path is (never a file renamed over that stream's file), the path itself
+// for what cannot be replaced, or else a file made or replaced, whose path
+// (links followed) is put in file.
+enum class Target { STANDARD_STREAM, STREAM, FILE };
 
 Target TargetOf(const std::string& path, std::string& file) {
   file = path;
+  if (StandardStreamAt(path) >= 0) return Target::STANDARD_STREAM;
   struct stat about {};
-  if (stat(path.c_str(), &about) != 0) return Target::NEW_FILE;
-  if (S_ISDIR(about.st_mode)) throw OutputFailed("cannot write " + path + ": it is a folder");
-  if (!S_ISREG(about.st_mode)) return Target::STREAM;
-  struct stat link {};
-  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    std::unique_ptr<char, decltype(&free)> resolved(realpath(path.c_str(), nullptr), &free);
-    if (resolved) file = resolved.get();
+  if (stat(path.c_str(), &about) == 0) {
+    if (S_ISDIR(about.st_mode)) throw OutputFailed("cannot write " + path + ": it is a folder");
+    if (!S_ISREG(about.st_mode)) return Target::STREAM;
   }
+  file = FollowLinks(path);
   return Target::FILE;
+}
+
+void ThrowUnless(int error, const std::string& path) {
+  if (error != 0) throw OutputFailed("cannot write " + path + ": " + Reason(error));
+}
+
+// A named pipe is opened without waiting for a reader: with none there, the
+// export fails at once instead of holding the program for ever.
+void WriteToStream(const std::string& path, std::string_view text) {
+  Descriptor out{open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  if (out.fd < 0) {
+    const int error = errno;
+    struct stat about {};
+    if (error == ENXIO && stat(path.c_str(), &about) == 0 && S_ISFIFO(about.st_mode)) {
+      throw OutputFailed("cannot write " + path + ": it is a named pipe that no program reads");
+    }
+    ThrowUnless(error, path);
+  }
+  // Then the writes wait for a reader that is slower than they are.
+  const int flags = fcntl(out.fd, F_GETFL);
+  if (flags >= 0) fcntl(out.fd, F_SETFL, flags & ~O_NONBLOCK);
+  int error = WriteAll(out.fd, text);
+  if (error == 0) error = out.Close();
+  ThrowUnless(error, path);
 }
 
 // Hidden, and named after the output so that it is plain whose it is, but
@@ -119,6 +144,9 @@ TemporaryFile::TemporaryFile(const std::string& output) : output_(output) {
   if (stat(output.c_str(), &about) == 0 && S_ISDIR(about.st_mode)) {
     throw OutputFailed("cannot write " + output + ": it is a folder");
   }
+  // The temporary name is never longer than the output's, so a name that is
+  // too long shows only in the rename at the end: told now.
+  CheckNameLength(output, output);
   const std::string folder = FolderOf(output);
   CheckReplaceable(output, folder);
   const std::string pattern = folder + "/" + TemporaryName(NameOf(output));
@@ -133,12 +161,14 @@ TemporaryFile::TemporaryFile(const std::string& output) : output_(output) {
     throw OutputFailed("cannot write in the folder " + folder + " of " + output + ": " +
                        Reason(error));
   }
+  held_.Made(name.data());
   close(fd);
   path_ = name.data();
 }
 
 TemporaryFile::~TemporaryFile() {
   if (!committed_) unlink(path_.c_str());
+  held_.Gone();
 }
 
 void TemporaryFile::Commit() {
@@ -156,30 +186,35 @@ void TemporaryFile::Commit() {
   if (rename(path_.c_str(), output_.c_str()) != 0) {
     throw OutputFailed("cannot write " + output_ + ": " + Reason(errno));
   }
+  held_.Gone();
   committed_ = true;
 }
 
 void WriteWholeFile(const std::string& path, std::string_view text) {
   std::string file;
-  if (TargetOf(path, file) == Target::STREAM) {
-    Descriptor out{open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)};
-    int error = out.fd < 0 ? errno : WriteAll(out.fd, text);
-    if (error == 0) error = out.Close();
-    if (error != 0) throw OutputFailed("cannot write " + path + ": " + Reason(error));
-    return;
+  switch (TargetOf(path, file)) {
+    case Target::STANDARD_STREAM:
+      // Where `>>` appends, and after what the program wrote there before.
+      ThrowUnless(WriteAll(StandardStreamAt(path), text), path);
+      return;
+    case Target::STREAM:
+      WriteToStream(path, text);
+      return;
+    case Target::FILE:
+      break;
   }
   TemporaryFile temporary(file);
   Descriptor out{open(temporary.Path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)};
   int error = out.fd < 0 ? errno : WriteAll(out.fd, text);
   if (error == 0 && fsync(out.fd) != 0) error = errno;
   if (error == 0) error = out.Close();
-  if (error != 0) throw OutputFailed("cannot write " + path + ": " + Reason(error));
+  ThrowUnless(error, path);
   temporary.Commit();
 }
 
 void CheckWritable(const std::string& path) {
   std::string file;
-  if (TargetOf(path, file) == Target::STREAM) return;
+  if (TargetOf(path, file) != Target::FILE) return;
   const TemporaryFile probe(file);
 }
 

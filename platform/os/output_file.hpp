@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/temporary_files.hpp"
+
 namespace platform {
 
 // What() is one line for the user, naming the file and the reason.
@@ -19,7 +21,8 @@ class TemporaryFile {
  public:
   // Makes the temporary file, empty. Throws OutputFailed when output is a
   // folder, or its folder is missing or not writable, or output is another
-  // user's file in a sticky folder, which the rename could not replace.
+  // user's file in a sticky folder, which the rename could not replace, or
+  // its name is longer than the folder takes.
   explicit TemporaryFile(const std::string& output);
   // Removes the temporary file unless it was committed.
   ~TemporaryFile();
@@ -34,14 +37,19 @@ class TemporaryFile {
 
  private:
   const std::string output_;
+  HeldTemporaryFile held_;  // before the file is made, so that a signal finds it
   std::string path_;
   bool committed_ = false;
 };
 
 // Writes text as the whole of the file at path, through a TemporaryFile.
-// Where path is a device, a pipe or a socket (/dev/stdout, say), it is
-// written to directly instead, since it cannot be replaced; where it is a
-// link to a file, the file is replaced and the link kept. Throws OutputFailed.
+// Where path is the process's own standard output or error (/dev/stdout, or
+// the file that `>` or `>>` opened for it), the text is written to that
+// descriptor, after what is there; where it is another device, a pipe or a
+// socket, it is written to directly, since it cannot be replaced, and a
+// named pipe that no program reads fails at once. A link, even one whose
+// target is not there yet, is kept and its target written. Throws
+// OutputFailed.
 void WriteWholeFile(const std::string& path, std::string_view text);
 
 // Fails as WriteWholeFile would for a file that cannot be made at path, so

@@ -18,6 +18,7 @@
 
 #include "platform/keyboard.hpp"
 #include "platform/os/ending_signals.hpp"
+#include "platform/os/temporary_files.hpp"
 #include "platform/pause.hpp"
 
 namespace platform {
@@ -116,6 +117,7 @@ void WithSigttouBlocked(Change change) {
 
 extern "C" void RestoreTerminalAndDie(int signal_number) {
   PutBackFoundMode();
+  RemoveTemporaryFilesNow();  // an export being written when the signal came
   // Installed to run once: still blocked here, the signal is taken with its
   // default action as soon as this returns.
   std::raise(signal_number);

@@ -23,7 +23,7 @@
 #   record_program_test.sh files RECORDER WORK_DIR
 #     The finished video's permissions under umask 022 and 077, a name of
 #     255 bytes, an existing file's permissions kept, a link's target
-#     written and the link kept.
+#     written (or made, when it is not there yet) and the link kept.
 #   record_program_test.sh stills RECORDER WORK_DIR
 #     Through a stand-in ffmpeg that keeps what it is sent: of a 60 s
 #     tail's 3600 frames, at most two go down the pipe as pictures.
@@ -186,6 +186,13 @@ case "$mode" in
     "$recorder" --help >"$work/help" || fail "--help: status $?"
     grep -q '^usage: sortbench-record \[--sound\] \[--fps N\] \[--scale S\] \[--entries A-B\]$' \
       "$work/help" || fail "--help: $(head -1 "$work/help")"
+    # Answers that standard output cannot take fail, full or closed.
+    for option in --help --version; do
+      status=0; "$recorder" "$option" >/dev/full 2>/dev/null || status=$?
+      [ "$status" -eq 1 ] || fail "$option to a full disk: status $status"
+      status=0; "$recorder" "$option" >&- 2>/dev/null || status=$?
+      [ "$status" -eq 1 ] || fail "$option with stdout closed: status $status"
+    done
     # Stand-ins for ffmpeg: one that gives up after some frames with a
     # message of its own, one that is killed after some frames, one that
     # takes every frame and then fails, one that takes every frame and
@@ -298,6 +305,36 @@ FAKE
     check "output links to a FIFO" "cannot write .*link\.gif: it is a named pipe" "$o/link.gif" \
       -- --entries 13 "$o/link.gif"
     rm "$o/pipe.gif" "$o/link.gif"
+    long="$o/$(printf 'a%.0s' $(seq 252)).gif"
+    check "a name of 256 bytes" "its name is 256 bytes long, and a name in its folder may have 255 at most" \
+      "$long" -- --entries 13 "$long"
+    # A link to the recorder's own stdout or stderr, which a shell has sent
+    # to a file with >>: the results and the messages go there, so the file
+    # is no place for the video, and the rename would take it away.
+    for stream in stdout stderr; do
+      ln -s "/dev/$stream" "$o/$stream.wav"
+      echo "earlier line" >"$work/$stream.file"
+      status=0
+      if [ "$stream" = stdout ]; then
+        timeout 300 "$recorder" --entries 13 "$o/$stream.wav" >>"$work/$stream.file" 2>"$work/stderr" ||
+          status=$?
+      else
+        timeout 300 "$recorder" --entries 13 "$o/$stream.wav" 2>>"$work/$stream.file" >"$work/stdout" ||
+          status=$?
+        sed 1d "$work/$stream.file" >"$work/stderr"
+      fi
+      [ "$status" -eq 1 ] || fail "OUTPUT a link to $stream: status $status: $(cat "$work/stderr")"
+      [ "$(head -n 1 "$work/$stream.file")" = "earlier line" ] ||
+        fail "OUTPUT a link to $stream: the file behind it lost its earlier line"
+      [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
+        grep -q "^sortbench-record: cannot write .*$stream\.wav: it is the recorder's own standard $( [ "$stream" = stdout ] && echo output || echo error)" \
+          "$work/stderr" || fail "OUTPUT a link to $stream: stderr $(cat "$work/stderr")"
+      [ "$stream" = stderr ] || [ "$(wc -l <"$work/$stream.file")" -eq 1 ] ||
+        fail "OUTPUT a link to stdout: the run started: $(head -n 3 "$work/$stream.file")"
+      [ -z "$(find "$work" -maxdepth 1 -name '.*.*' -print -quit)" ] ||
+        fail "OUTPUT a link to $stream: a temporary file left beside the file"
+      rm "$o/$stream.wav"
+    done
     check "ffmpeg missing" "ffmpeg, which writes \.mp4, \.wav and \.flac files, is not in PATH" \
       "$o/run.mp4" PATH="$work/bin" -- "$o/run.mp4"
     check "ffmpeg missing (wav)" "ffmpeg, which writes \.mp4, \.wav and \.flac files, is not in PATH" \
@@ -386,6 +423,11 @@ FAKE
     [ -L "$work/link.gif" ] || fail "the link was replaced: $(ls -l "$work/link.gif")"
     [ "$(stat -c %A "$work/elsewhere/kept.gif")" = "-rw-r-----" ] \
       || fail "an existing file's permissions: $(stat -c %A "$work/elsewhere/kept.gif")"
+    # A link to a file not there yet: the file is made, the link stays.
+    ln -s elsewhere/made.gif "$work/dangling.gif"
+    record "$work/dangling.gif" 022
+    [ -L "$work/dangling.gif" ] && [ -f "$work/elsewhere/made.gif" ] ||
+      fail "a link to a file not there yet: $(ls -l "$work/dangling.gif" "$work/elsewhere")"
     [ -z "$(find "$work" -name '.*' -print)" ] || fail "left behind: $(find "$work" -name '.*')"
     ;;
 

@@ -11,6 +11,11 @@
 #   report_program_test.sh failures SORTBENCH WORK
 #     Outputs that cannot be written and files that cannot be compared: one
 #     line on stderr, a failed status, and nothing left behind.
+#   report_program_test.sh paths SORTBENCH WORK
+#     What an output's path names, as a file: the program's own stdout or
+#     stderr (written after what is there), two outputs or an output and
+#     --compare that are one file, names too long, links, named pipes, and
+#     ending signals while an export is being written.
 #
 # Every command runs under timeout; nothing is decided by how long it took.
 set -euo pipefail
@@ -210,11 +215,178 @@ failures() {
   fi
 }
 
+# before_run NAME PATTERN ARGS...: a run refused before any entry, with one
+# line matching PATTERN; what is in $o stays as it was.
+before_run() {
+  local name=$1 pattern=$2 listing
+  shift 2
+  listing=$(ls -lA --time-style=+%s.%N "$o")
+  run refused "$@"
+  [ "$status" -eq 1 ] || fail "$name: status $status, not 1: $(cat "$err")"
+  [ "$(own_errors "$err" | wc -l)" -eq 1 ] && own_errors "$err" | grep -Eq "^sortbench: $pattern" ||
+    fail "$name: stderr should be one line matching '$pattern': $(cat "$err")"
+  [ ! -s "$out" ] || fail "$name: the run started: $(head -n 2 "$out")"
+  [ "$(ls -lA --time-style=+%s.%N "$o")" = "$listing" ] || fail "$name: $o changed: $(ls -lA "$o")"
+  echo "refused, $name: ok"
+}
+
+# The signals' default actions, as a shell's background job would not have
+# them for INT and QUIT.
+signalled_export() {
+  local signal=$1 terminal=$2 command pid found i
+  rm -f "$o"/t.json "$o"/.t.json.*
+  # The fsync held for 3 s, while the export's whole text is in the
+  # temporary file.
+  # shellcheck disable=SC2054  # the comma belongs to env's option
+  command=(env --default-signal=INT,QUIT "${no_display[@]}" strace -f -q -o /dev/null
+    -e trace=fsync -e inject=fsync:delay_enter=3000000 "$program" -g --export-json "$o/t.json")
+  if [ "$terminal" = terminal ]; then
+    timeout 120 script -qec "$(printf '%q ' "${command[@]}")" /dev/null </dev/null >"$work/sig.out" 2>&1 &
+  else
+    timeout 120 "${command[@]}" </dev/null >"$work/sig.out" 2>&1 &
+  fi
+  local job=$!
+  for ((i = 0; i < 1200; i++)); do
+    found=$(find "$o" -name '.t.json.*' -size +0 | head -n 1)
+    [ -z "$found" ] || break
+    sleep 0.05
+  done
+  [ -n "$found" ] || fail "SIG$signal ($terminal): no temporary file was written in 60 s"
+  pid=$(pgrep -xf "$program -g --export-json $o/t.json") || fail "SIG$signal: no program to signal"
+  kill -s "$signal" "$pid"
+  status=0
+  wait "$job" || status=$?
+  [ "$status" -ne 124 ] || fail "SIG$signal ($terminal): still running after 120 s"
+  [ -z "$(find "$o" -name '.t.json.*')" ] ||
+    fail "SIG$signal ($terminal): the temporary file was left: $(ls -A "$o")"
+  [ ! -e "$o/t.json" ] || fail "SIG$signal ($terminal): the export was finished all the same"
+  echo "signal during an export, SIG$signal ($terminal): ok"
+}
+
+paths() {
+  program=$1 work=$2
+  rm -rf "$work"
+  mkdir -p "$work/out"
+  o=$work/out
+  cd "$o"
+
+  # The program's own stdout or stderr, redirected to a file: the export is
+  # written there, after the file's earlier lines and what the run printed.
+  local stream redirect
+  for stream in stdout stderr; do
+    for redirect in '>' '>>'; do
+      echo "earlier line" >"$work/stream"
+      status=0
+      if [ "$stream" = stdout ] && [ "$redirect" = '>' ]; then
+        "${no_display[@]}" timeout 900 "$program" -g --export-csv /dev/stdout </dev/null >"$work/stream" 2>/dev/null || status=$?
+      elif [ "$stream" = stdout ]; then
+        "${no_display[@]}" timeout 900 "$program" -g --export-csv /dev/stdout </dev/null >>"$work/stream" 2>/dev/null || status=$?
+      elif [ "$redirect" = '>' ]; then
+        "${no_display[@]}" timeout 900 "$program" -g --export-csv /dev/stderr </dev/null 2>"$work/stream" >/dev/null || status=$?
+      else
+        "${no_display[@]}" timeout 900 "$program" -g --export-csv /dev/stderr </dev/null 2>>"$work/stream" >/dev/null || status=$?
+      fi
+      [ "$status" -eq 0 ] || fail "$stream $redirect: status $status: $(cat "$work/stream")"
+      [ "$redirect" = '>' ] || [ "$(head -n 1 "$work/stream")" = "earlier line" ] ||
+        fail "$stream >>: the file's earlier line is gone: $(head -n 3 "$work/stream")"
+      [ "$stream" = stderr ] || grep -q '^  Elaps: ' "$work/stream" || fail "$stream $redirect: the results are gone"
+      [ "$(tail -n 14 "$work/stream" | head -n 1 | cut -d, -f1)" = number ] &&
+        [ "$(tail -n 1 "$work/stream" | cut -d, -f1)" = 13 ] ||
+        fail "$stream $redirect: the CSV is not at the end: $(tail -n 3 "$work/stream")"
+      [ -z "$(find "$work" -maxdepth 1 -name '.stream.*')" ] || fail "$stream $redirect: a temporary file left"
+      echo "export to $stream $redirect a file: ok"
+    done
+  done
+
+  # Two outputs that are one file, told before the run however it is named;
+  # neighbours in the list of outputs included. Then an output over the file
+  # that --compare reads.
+  echo "a" >a.json
+  mkdir sub
+  ln -s a.json link.json
+  ln a.json hard.json
+  local entry name args
+  local cases=(
+    "a.json and ./a.json|--export-json a.json --export-csv ./a.json"
+    "through sub/..|--export-json a.json --export-markdown sub/../a.json"
+    "a link|--export-csv link.json --export-json a.json"
+    "a hard link|--export-json hard.json --chart a.json.svg --export-markdown a.json"
+    "not made yet|--export-csv new.csv --export-markdown $o/new.csv"
+    "csv and markdown|--export-csv x.txt --export-markdown ./x.txt"
+    "markdown and chart|--export-markdown x.svg --chart ./x.svg"
+  )
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r name args <<<"$entry"
+    # shellcheck disable=SC2086
+    before_run "$name" "two outputs would both go to one file: --export-[a-z]+ \".*\" and --[a-z-]+ \".*\"$" -g $args
+  done
+  run saved -g --runs 4 --export-json saved.json
+  [ "$status" -eq 0 ] || fail "no export to compare with: $(cat "$err")"
+  before_run "an export over --compare" \
+    "--export-csv \"./saved.json\" would replace the file that --compare reads, \"saved.json\"" \
+    -g --export-json other.json --export-csv ./saved.json --compare saved.json
+  rm -f link.json hard.json
+
+  # Names as long as the folder takes, and one byte more; a path longer
+  # than the system takes. Told before the run.
+  local long
+  long=$(printf 'a%.0s' $(seq 250))
+  before_run "a name of 256 bytes" "cannot write $long\\.json1: its name is 256 bytes long, and a name in its folder may have 255 at most" \
+    -g --export-json "$long.json1"
+  run long -g --export-json "$long.json"
+  [ "$status" -eq 0 ] && [ -s "$long.json" ] || fail "a name of 255 bytes: status $status: $(cat "$err")"
+  rm "$long.json"
+  before_run "a path of 4106 bytes" "cannot write .*: the path is 4106 bytes long, and the system takes 4095 at most" \
+    -g --export-json "$(printf './%.0s' $(seq 2050))t.json"
+
+  # Links kept: one to a file, whose file is written, and one to a file not
+  # there yet, which is made.
+  mkdir there
+  echo old >there/kept.csv
+  ln -s there/kept.csv link.csv
+  ln -s there/made.json dangling.json
+  run links -g --export-csv link.csv --export-json dangling.json
+  [ "$status" -eq 0 ] || fail "links: status $status: $(cat "$err")"
+  [ -L link.csv ] && [ -L dangling.json ] || fail "a link was replaced: $(ls -l)"
+  [ "$(cut -d, -f1 there/kept.csv | head -n 1)" = number ] || fail "the linked file was not written"
+  grep -q '"format": "sortbench-times"' there/made.json || fail "the dangling link's target was not made"
+  [ "$(ls -A there)" = "$(printf 'kept.csv\nmade.json')" ] || fail "beside the targets: $(ls -A there)"
+  echo "links kept, their files written: ok"
+
+  # A named pipe: with no reader, one line at the end instead of a wait for
+  # ever; with one, the export goes to it.
+  mkfifo pipe.json
+  status=0
+  "${no_display[@]}" timeout 300 "$program" -g --export-json pipe.json </dev/null >"$work/pipe.out" 2>"$err" ||
+    status=$?
+  [ "$status" -ne 124 ] || fail "a pipe with no reader: still waiting for one after 300 s"
+  [ "$status" -eq 1 ] || fail "a pipe with no reader: status $status: $(cat "$err")"
+  [ "$(own_errors "$err")" = "sortbench: cannot write pipe.json: it is a named pipe that no program reads" ] ||
+    fail "a pipe with no reader: stderr $(cat "$err")"
+  timeout 900 cat pipe.json >"$work/from-pipe" &
+  local reader=$!
+  run pipe -g --export-json pipe.json
+  wait "$reader" || fail "the pipe's reader: status $?"
+  [ "$status" -eq 0 ] && grep -q '"format": "sortbench-times"' "$work/from-pipe" ||
+    fail "a pipe with a reader: status $status, it read $(head -c 100 "$work/from-pipe")"
+  echo "named pipes: ok"
+  cd /
+
+  if timeout 20 strace -f -q -o /dev/null -e trace=none true 2>/dev/null; then
+    local signal
+    for signal in TERM INT HUP; do signalled_export "$signal" plain; done
+    signalled_export TERM terminal
+  else
+    echo "signal during an export: skipped (strace cannot trace here)"
+  fi
+}
+
 mode=${1:-}
 shift || true
 case "$mode" in
   options) options "$@" ;;
   exports) exports "$@" ;;
   failures) failures "$@" ;;
-  *) fail "usage: report_program_test.sh options|exports|failures ..." ;;
+  paths) paths "$@" ;;
+  *) fail "usage: report_program_test.sh options|exports|failures|paths ..." ;;
 esac

@@ -15,7 +15,9 @@ program prints can be placed in the sound:
   - no sample is louder than -1 dBFS;
 
 and with no device, or with -g, the run goes on silent with one line about
-it on stderr (left out with --live-only, for the thread checker's build).
+it on stderr; so it does when SDL_DISKAUDIOFILE is a named pipe that no
+program reads, and with a reader there the sound goes to it (left out with
+--live-only, for the thread checker's build).
 """
 import array
 import os
@@ -32,6 +34,8 @@ DEADLINE_S = 600
 # (11 ms): placings are good to about 60 ms either way.
 SLACK_S = 0.1
 SHORTEST_CHECKED_S = 0.25
+# For a run that is ended once it shows what is checked.
+PIPE_DEADLINE_S = 120
 
 
 def fail(message):
@@ -160,6 +164,58 @@ def check_silent_runs(program, work):
     print("no device and -g: ok")
 
 
+def check_pipe(program, work):
+    """The disk driver's file as a named pipe, without a reader and with one.
+    Each run is ended as soon as it has shown what is checked."""
+    pipe = os.path.join(work, "sound.pipe")
+    os.mkfifo(pipe)
+    env = environment({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": pipe})
+
+    def start():
+        child = subprocess.Popen([program, "--sound"], env=env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        timer = threading.Timer(PIPE_DEADLINE_S, child.kill)
+        timer.start()
+        return child, timer
+
+    def end(child, timer):
+        child.kill()
+        child.wait()
+        timer.cancel()
+        return child.stderr.read().decode()
+
+    # No reader: the sound is given up in one line and the first entry runs.
+    child, timer = start()
+    shown = [child.stdout.readline().decode() for _ in range(2)]
+    stderr = end(child, timer)
+    if not shown[1].startswith("  Elaps:"):
+        fail("a pipe with no reader: the run did not go on within %d s: stdout %r, stderr %r"
+             % (PIPE_DEADLINE_S, shown, stderr))
+    said = [l for l in stderr.splitlines() if "no sound" in l]
+    expected = ("sortbench: no sound (SDL_DISKAUDIOFILE %s is a named pipe that no program "
+                "reads); the run goes on silent" % pipe)
+    if said != [expected]:
+        fail("a pipe with no reader: stderr %r" % stderr)
+
+    # A reader, there before the program: a second of sound comes through.
+    reader = os.open(pipe, os.O_RDONLY | os.O_NONBLOCK)
+    child, timer = start()
+    got = 0
+    started = time.monotonic()
+    while got < RATE * 4 and time.monotonic() - started < PIPE_DEADLINE_S:
+        try:
+            got += len(os.read(reader, 65536))
+        except BlockingIOError:
+            pass
+        time.sleep(0.01)
+    stderr = end(child, timer)
+    os.close(reader)
+    if got < RATE * 4 or "no sound" in stderr:
+        fail("a pipe with a reader: %d bytes of sound in %d s, stderr %r"
+             % (got, PIPE_DEADLINE_S, stderr))
+    print("SDL_DISKAUDIOFILE a named pipe: ok")
+
+
 def main():
     program, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
@@ -170,6 +226,7 @@ def main():
     check_live(program, work, runs)
     if "--live-only" not in options:
         check_silent_runs(program, work)
+        check_pipe(program, work)
 
 
 if __name__ == "__main__":
