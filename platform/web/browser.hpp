@@ -27,6 +27,8 @@ SORTBENCH_BROWSER_IMPORT(present) void present(std::int32_t x, std::int32_t y, s
 SORTBENCH_BROWSER_IMPORT(entry_started) void entry_started(std::int32_t entry);
 SORTBENCH_BROWSER_IMPORT(entry_ended) void entry_ended(std::int32_t entry);
 SORTBENCH_BROWSER_IMPORT(timed_phase) void timed_phase(std::int32_t started);
+// Whether a wait looks for a key (platform/keyboard.hpp).
+SORTBENCH_BROWSER_IMPORT(looking_for_keys) void looking_for_keys(std::int32_t looking);
 // The run's JSON export, for the page to offer as a download.
 SORTBENCH_BROWSER_IMPORT(json_export) void json_export(const char* text, std::size_t length);
 // The browser's name (navigator.userAgent) into text, at most capacity bytes;

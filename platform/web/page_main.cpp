@@ -12,6 +12,7 @@
 #include "platform/open_screen.hpp"
 #include "platform/run_events.hpp"
 #include "platform/text.hpp"
+#include "platform/web/browser.hpp"
 #include "platform/web/canvas_presenter.hpp"
 
 #define SORTBENCH_PAGE_EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -56,6 +57,8 @@ SORTBENCH_PAGE_EXPORT(sortbench_press_key) void sortbench_press_key() { platform
 SORTBENCH_PAGE_EXPORT(sortbench_run) int sortbench_run(const char* args, std::size_t length) {
   const std::vector<std::string> arguments = Arguments(std::string_view(args, length));
   platform::SetLineEcho(true, "sortbench");
+  platform::SetLookingListener(
+      [] { platform::browser::looking_for_keys(platform::LookingForKeys() ? 1 : 0); });
   platform::SetWindowOpener([] {
     platform::AttachListener(&Presenter());
     platform::PublishFrame();
