@@ -46,6 +46,11 @@
     clockStepMs: null,
     captures: {}, // entry number: the canvas's RGBA at its end, where asked for
     json: null,
+    // performance.now() of the run's start, its first picture and the last
+    // time a wait began to look for a key.
+    startedMs: null,
+    firstPictureMs: null,
+    lookingSinceMs: null,
   };
   window.sortbench = state;
 
@@ -172,7 +177,9 @@
             if (this.live) page.status.textContent = started ? "timing entry " + currentEntry : "";
           },
           looking_for_keys: (looking) => {
-            if (this.live) state.looking = looking !== 0;
+            if (!this.live) return;
+            state.looking = looking !== 0;
+            if (state.looking) state.lookingSinceMs = performance.now();
           },
           json_export: (at, length) => this.live && this.offerJson(at, length),
           browser_name: (at, capacity) => {
@@ -226,6 +233,7 @@
         this.image = new ImageData(pixels, WIDTH, HEIGHT);
       }
       context.putImageData(this.image, 0, 0, x, y, width, height);
+      if (state.firstPictureMs === null) state.firstPictureMs = performance.now();
     }
 
     entryEnded(entry) {
@@ -309,7 +317,8 @@
     pendingOut = "";
     currentEntry = 0;
     page.download.hidden = true;
-    Object.assign(state, { phase: "running", looking: false, entriesEnded: [], exitStatus: null, captures: {}, json: null });
+    Object.assign(state, { phase: "running", looking: false, entriesEnded: [], exitStatus: null,
+      captures: {}, json: null, startedMs: performance.now(), firstPictureMs: null, lookingSinceMs: null });
     context.fillStyle = "#000";
     context.fillRect(0, 0, WIDTH, HEIGHT);
     const current = new Run(module, state.mode, args);

@@ -6,7 +6,9 @@
 CHECK is one of:
   times-only-file    sortbench.html?g from a file: the 26 lines in #results,
                      the labels and times in the canvas's column
-  times-only-server  index.html?g from a server on 127.0.0.1 (separate modules)
+  times-only-server  index.html?g&runs=2 from a server on 127.0.0.1 (separate
+                     modules): the same, then the table of statistics, and
+                     two samples an entry in the JSON export
   whole-run          a whole run with its pauses cut to a message turn: the
                      canvas at the end of entries 1, 7 and 13 against the
                      native program's screens, the closing word, the final
@@ -356,8 +358,14 @@ def main():
         elif check == "times-only-server":
             server = serve(site)
             browser.open_page()
-            times_only(browser, f"http://127.0.0.1:{server.server_address[1]}/index.html?g",
-                       tool, work)
+            lines = times_only(browser, f"http://127.0.0.1:{server.server_address[1]}"
+                                        "/index.html?g&runs=2", tool, work)
+            if "Times of 2 runs of each entry" not in "\n".join(lines[2 * ENTRIES:]):
+                fail(f"no table of two runs after the Elaps lines: {lines[2 * ENTRIES:]!r}")
+            export = json.loads(browser.evaluate("sortbench.json"))
+            if export["context"]["runs"] != 2 or \
+                    any(len(entry["wall_s"]) != 2 for entry in export["entries"]):
+                fail("the JSON export does not hold two samples an entry")
         elif check in ("whole-run", "asyncify"):
             whole_run(browser, site, tool, work, check == "asyncify")
         elif check == "pauses":
