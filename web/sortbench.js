@@ -33,6 +33,7 @@
     timesOnly: document.getElementById("times-only"),
     runs: document.getElementById("runs"),
     restart: document.getElementById("restart"),
+    sound: document.getElementById("sound"),
   };
   const context = page.canvas.getContext("2d");
 
@@ -51,6 +52,10 @@
     startedMs: null,
     firstPictureMs: null,
     lookingSinceMs: null,
+    timedPhaseEndedMs: [],
+    // The sound's blocks handed to the audio context, those with a tone in
+    // them, and when the first such was made.
+    sound: { context: "none", blocks: 0, loudBlocks: 0, firstLoudMs: null },
   };
   window.sortbench = state;
 
@@ -63,12 +68,25 @@
     turns.push(then);
     channel.port2.postMessage(0);
   };
+  // A pause that ended late is made up by the next ones, each shortened by
+  // at most half, so that the run keeps its pace on a busy machine, where
+  // every turn of the page may come late; a stall longer than the debt's
+  // limit (a page in the background) is not made up.
+  const LONGEST_DEBT_MS = 100;
+  let lateMs = 0;
   const pause = (ms) => new Promise((resolve) => {
     // A test of a whole run may shorten the pauses (0: one message turn).
     const scale = typeof window.sortbenchPauseScale === "number" ? window.sortbenchPauseScale : 1;
-    const deadline = performance.now() + ms * scale;
-    const untilDeadline = () => (performance.now() >= deadline ? resolve() : nextTurn(untilDeadline));
-    const lead = ms * scale - TIMER_LEAD_MS;
+    const asked = ms * scale;
+    const madeUp = Math.min(lateMs, asked / 2);
+    lateMs -= madeUp;
+    const deadline = performance.now() + asked - madeUp;
+    const ended = () => {
+      lateMs = Math.min(LONGEST_DEBT_MS, lateMs + (performance.now() - deadline));
+      resolve();
+    };
+    const untilDeadline = () => (performance.now() >= deadline ? ended() : nextTurn(untilDeadline));
+    const lead = deadline - performance.now() - TIMER_LEAD_MS;
     if (lead > 0) setTimeout(untilDeadline, lead);
     else nextTurn(untilDeadline);
   });
@@ -174,7 +192,9 @@
           },
           entry_ended: (entry) => this.live && this.entryEnded(entry),
           timed_phase: (started) => {
-            if (this.live) page.status.textContent = started ? "timing entry " + currentEntry : "";
+            if (!this.live) return;
+            page.status.textContent = started ? "timing entry " + currentEntry : "";
+            if (!started) state.timedPhaseEndedMs.push(performance.now());
           },
           looking_for_keys: (looking) => {
             if (!this.live) return;
@@ -293,8 +313,10 @@
     const params = new URLSearchParams(location.search);
     params.delete("g");
     params.delete("runs");
+    params.delete("sound");
     const query = [];
     if (page.timesOnly.checked) query.push("g");
+    if (page.sound.checked) query.push("sound");
     const runs = page.runs.value.trim();
     if (runs !== "" && runs !== "1") query.push("runs=" + encodeURIComponent(runs));
     for (const [name, value] of params) query.push(value === "" ? name : name + "=" + encodeURIComponent(value));
@@ -304,10 +326,61 @@
   let module = null;
   let run = null;
 
+  // --- The sound: blocks of the module's samples, rendered a little ahead of
+  // the audio context's clock by a timer that runs while the module pauses.
+  // The context starts at the switch or, switched on from the address, at the
+  // first key or click (a browser plays nothing before a gesture).
+  const SAMPLE_RATE = 48000;
+  const SOUND_BLOCK = 1024; // 21 ms
+  const SOUND_AHEAD_S = 0.06;
+  const SOUND_FEED_MS = 15;
+  let audio = null;
+  let nextBlockAt = 0;
+  let feeder = null;
+  const feedSound = () => {
+    if (!run || !audio || audio.state !== "running") return;
+    // After a timed phase, which holds the page, the blocks go on from now.
+    nextBlockAt = Math.max(nextBlockAt, audio.currentTime + 0.01);
+    while (nextBlockAt < audio.currentTime + SOUND_AHEAD_S) {
+      const at = run.exports.sortbench_sound_render(SOUND_BLOCK);
+      const samples = new Float32Array(run.memory(), at, SOUND_BLOCK);
+      let peak = 0;
+      for (const sample of samples) peak = Math.max(peak, Math.abs(sample));
+      state.sound.blocks++;
+      if (peak > 0) {
+        state.sound.loudBlocks++;
+        if (state.sound.firstLoudMs === null) state.sound.firstLoudMs = performance.now();
+        const buffer = audio.createBuffer(1, SOUND_BLOCK, SAMPLE_RATE);
+        buffer.copyToChannel(samples, 0);
+        const source = audio.createBufferSource();
+        source.buffer = buffer;
+        source.connect(audio.destination);
+        source.start(nextBlockAt);
+      }
+      nextBlockAt += SOUND_BLOCK / SAMPLE_RATE;
+    }
+  };
+  const soundSwitched = (gesture) => {
+    if (!page.sound.checked) {
+      if (feeder !== null) clearInterval(feeder);
+      feeder = null;
+      if (audio) audio.suspend();
+      state.sound.context = audio ? "suspended" : "none";
+      return;
+    }
+    if (!audio) audio = new AudioContext({ sampleRate: SAMPLE_RATE, latencyHint: "interactive" });
+    if (gesture) audio.resume();
+    audio.onstatechange = () => { state.sound.context = audio.state; };
+    state.sound.context = audio.state;
+    if (run) run.exports.sortbench_sound_restart();
+    if (feeder === null) feeder = setInterval(feedSound, SOUND_FEED_MS);
+  };
+
   const startRun = async () => {
     if (run) run.live = false;
     const args = argumentsFrom(location.search);
     page.timesOnly.checked = args[0] === "-g";
+    page.sound.checked = args.includes("--sound");
     const runsArg = args.find((a) => a.startsWith("--runs="));
     page.runs.value = runsArg ? runsArg.slice("--runs=".length) : "1";
     page.results.textContent = "";
@@ -318,11 +391,14 @@
     currentEntry = 0;
     page.download.hidden = true;
     Object.assign(state, { phase: "running", looking: false, entriesEnded: [], exitStatus: null,
-      captures: {}, json: null, startedMs: performance.now(), firstPictureMs: null, lookingSinceMs: null });
+      captures: {}, json: null, startedMs: performance.now(), firstPictureMs: null, lookingSinceMs: null,
+      timedPhaseEndedMs: [] });
+    Object.assign(state.sound, { blocks: 0, loudBlocks: 0, firstLoudMs: null });
     context.fillStyle = "#000";
     context.fillRect(0, 0, WIDTH, HEIGHT);
     const current = new Run(module, state.mode, args);
     run = current;
+    if (page.sound.checked) soundSwitched(false);
     try {
       const status = await current.start();
       if (current !== run) return;
@@ -360,11 +436,17 @@
     startRun();
   };
 
+  const gestured = () => {
+    if (audio && page.sound.checked && audio.state === "suspended") audio.resume();
+  };
   document.addEventListener("keydown", (event) => {
+    gestured();
     if (MODIFIER_KEYS.has(event.key) || event.target instanceof HTMLInputElement) return;
     if (run) run.pressKey();
   });
+  document.addEventListener("pointerdown", gestured);
   page.canvas.addEventListener("pointerdown", () => run && run.pressKey());
+  page.sound.addEventListener("change", () => soundSwitched(true));
   page.restart.addEventListener("click", () => {
     history.replaceState(null, "", location.pathname + addressFromControls());
     startRun();

@@ -15,6 +15,8 @@ CHECK is one of:
                      wait for a key, which a key press ends
   asyncify           the same whole run without WebAssembly.Suspending
   pauses             the page's pauses of 1 ms and 10 ms within 10 %
+  sound              the sound switch, clicked, starts an audio context, and
+                     tones follow entry 1's pictures, none before its timing
 
 NATIVE_SCREENS (native_screens.cpp) writes the native program's screens of a
 run, on a virtual clock, as palette indices. Every wait has a deadline and
@@ -306,10 +308,11 @@ def whole_run(browser, site, tool, work, hide_jspi):
         fail("the export holds CPU times that a browser cannot measure")
 
 
-# A pause ends neither early nor late: none of 50 is shorter than asked, and
-# the shortest is within 10 % of it. The shortest, not a mean: on a shared,
-# loaded machine the others only show the load (bench/web.py measures them),
-# while a pause left to a bare timer never comes within 3 ms of 1 ms.
+# Pauses of 1 ms and 10 ms, 50 of each in a row: none ends before half its
+# time (a late pause is made up by the next ones, by at most half of each),
+# and the shortest is within 10 % of it. The shortest, not the mean: on a
+# shared, loaded machine the others show the load (bench/web.py measures the
+# pace), while a pause left to a bare timer never comes within 3 ms of 1 ms.
 PAUSES = """(async () => {
   const taken = {};
   for (const ms of [1, 10]) {
@@ -328,16 +331,42 @@ def pauses(browser, site):
     browser.open_page()
     browser.call("Page.navigate", {"url": "file://" + os.path.join(site, "sortbench.html") + "?g"})
     browser.wait_until("window.sortbench && sortbench.phase !== 'loading'", "page loaded", 30)
-    # The -g run's timing holds the page; the pauses are measured after it.
+    # The -g run's timing holds the page, and its final wait pauses too: the
+    # pauses are measured once a key has ended it.
     browser.wait_until("sortbench.looking", "the run's final wait", RUN_DEADLINE_S)
+    browser.press_key()
+    browser.wait_until("sortbench.phase === 'ended'", "end after the key", 10)
     for ms, taken in browser.evaluate(PAUSES).items():
         asked = float(ms)
-        if min(taken) < asked:
-            fail(f"a pause of {ms} ms ended after {min(taken):.3f} ms, early")
+        if min(taken) < asked / 2:
+            fail(f"a pause of {ms} ms ended after {min(taken):.3f} ms, before half its time")
         if min(taken) > 1.1 * asked:
             fail(f"a pause of {ms} ms took {min(taken):.3f} ms at best, more than 10 % over")
-        print(f"pauses of {ms} ms: shortest {min(taken):.3f} ms, "
-              f"median {sorted(taken)[len(taken) // 2]:.3f} ms")
+        print(f"pauses of {ms} ms: {sum(taken) / len(taken):.3f} ms each, "
+              f"from {min(taken):.3f} to {max(taken):.3f} ms")
+
+
+def sound(browser, site):
+    browser.open_page("window.sortbenchPauseScale = 0.25;")
+    browser.call("Page.navigate", {"url": "file://" + os.path.join(site, "sortbench.html")})
+    browser.wait_until("window.sortbench && sortbench.phase === 'running'", "run started", 30)
+    if browser.evaluate("sortbench.sound.context") != "none":
+        fail("an audio context was made before the sound was switched on")
+    box = browser.evaluate("(() => { const box = document.getElementById('sound');"
+                           " box.scrollIntoView({block: 'center'});"
+                           " const r = box.getBoundingClientRect();"
+                           " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.call("Input.dispatchMouseEvent", {"type": kind, "x": box[0], "y": box[1],
+                                                  "button": "left", "clickCount": 1})
+    browser.wait_until("sortbench.sound.context === 'running'", "a running audio context", 10)
+    browser.wait_until("sortbench.entriesEnded.includes(1)", "the end of entry 1", RUN_DEADLINE_S)
+    heard = browser.evaluate("({...sortbench.sound, timed: sortbench.timedPhaseEndedMs[0]})")
+    if heard["loudBlocks"] == 0:
+        fail(f"no tone in the {heard['blocks']} blocks of sound of entry 1's pictures")
+    if heard["firstLoudMs"] < heard["timed"]:
+        fail("a tone sounded before entry 1's timing had ended, before any picture")
+    print(f"sound: {heard['loudBlocks']} of {heard['blocks']} blocks with tones")
 
 
 def main():
@@ -370,6 +399,8 @@ def main():
             whole_run(browser, site, tool, work, check == "asyncify")
         elif check == "pauses":
             pauses(browser, site)
+        elif check == "sound":
+            sound(browser, site)
         else:
             fail(f"unknown check {check!r}")
     finally:
