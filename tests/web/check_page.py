@@ -5,7 +5,8 @@
 
 CHECK is one of:
   times-only-file    sortbench.html?g from a file: the 26 lines in #results,
-                     the labels and times in the canvas's column
+                     the labels and times in the canvas's column; then
+                     ?runs=0, refused as on the command line
   times-only-server  index.html?g&runs=2 from a server on 127.0.0.1 (separate
                      modules): the same, then the table of statistics, and
                      two samples an entry in the JSON export
@@ -383,7 +384,16 @@ def main():
     try:
         if check == "times-only-file":
             browser.open_page()
-            times_only(browser, "file://" + os.path.join(site, "sortbench.html") + "?g", tool, work)
+            page = "file://" + os.path.join(site, "sortbench.html")
+            times_only(browser, page + "?g", tool, work)
+            browser.call("Page.navigate", {"url": page + "?runs=0"})
+            browser.wait_until("window.sortbench && sortbench.phase === 'ended'",
+                               "end of a run refused", 30)
+            said = browser.evaluate("document.getElementById('errors').textContent")
+            if browser.evaluate("sortbench.exitStatus") != 2 or \
+                    not said.startswith('sortbench: --runs takes a whole number from 1 to 1000, not "0"'):
+                fail(f"?runs=0 ended with status {browser.evaluate('sortbench.exitStatus')}, "
+                     f"saying {said!r}")
         elif check == "times-only-server":
             server = serve(site)
             browser.open_page()
