@@ -307,6 +307,15 @@ def whole_run(browser, site, tool, work, hide_jspi):
         fail(f"the export's context does not say the browser and the absent CPU times: {context}")
     if any(cpu is not None for entry in export["entries"] for cpu in entry["cpu_s"]):
         fail("the export holds CPU times that a browser cannot measure")
+    import jsonschema
+    schema_path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                               "export-schema.json")
+    with open(schema_path) as f:
+        schema = json.load(f)
+    try:
+        jsonschema.validate(export, schema, cls=jsonschema.Draft202012Validator)
+    except jsonschema.ValidationError as error:
+        fail(f"the page's export does not follow docs/export-schema.json: {error.message}")
 
 
 # Pauses of 1 ms and 10 ms, 50 of each in a row: none ends before half its
