@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """The page's figures beside the native program's, on this machine:
 
-    bench/web.py SITE_DIR RELEASE_BUILD_DIR [RUNS]
+    bench/web.py SITE_DIR RELEASE_BUILD_DIR [RUNS [ROUNDS]]
 
 SITE_DIR is what scripts/web builds (build/web/site); RELEASE_BUILD_DIR a
 Release build with SORTBENCH_BUILD_BENCH=ON (sortbench, sortbench_pause_total).
 
 - pace: a whole run with plots, from its start to its final wait, in headless
   Chromium and natively without a display, beside the sum of its pauses;
-- speed: each entry's median time over RUNS timed phases (default 5), in the
-  page and natively, and their ratio;
+- speed: each entry's shortest time over ROUNDS (default 3) rounds of RUNS
+  timed phases (default 5), the native program's and the page's rounds taken
+  in turns so that both see the same load, and their ratio: the shortest is
+  the time least disturbed by the machine's other work;
 - size: the modules and the pages, as they are and gzipped;
 - the first picture: from the start of the page's loading to its first
   picture on the canvas.
@@ -17,6 +19,7 @@ Nothing here is a pass or a failure: the machine is shared, and its load is
 printed with the figures.
 """
 import gzip
+import json
 import os
 import shutil
 import subprocess
@@ -46,6 +49,17 @@ def elapsed_times(lines):
     return times
 
 
+def native_samples(program, runs, work):
+    path = os.path.join(work, "native.json")
+    native_lines(program, ["-g", "--runs", str(runs), "--export-json", path])
+    with open(path) as f:
+        return samples_of(json.load(f))
+
+
+def samples_of(export):
+    return [(entry["label"], entry["wall_s"]) for entry in export["entries"]]
+
+
 def page_run(browser, url, until, deadline_s):
     browser.call("Page.navigate", {"url": url})
     browser.wait_until("window.sortbench && sortbench.phase === 'running'", "run started", 30)
@@ -56,10 +70,11 @@ def page_run(browser, url, until, deadline_s):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    if len(sys.argv) not in (3, 4, 5):
         sys.exit(__doc__)
     site, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    runs = int(sys.argv[3]) if len(sys.argv) == 4 else 5
+    runs = int(sys.argv[3]) if len(sys.argv) >= 4 else 5
+    rounds = int(sys.argv[4]) if len(sys.argv) == 5 else 3
     program = os.path.join(build, "driver", "sortbench")
     page = "file://" + os.path.join(site, "sortbench.html")
     load_before = os.getloadavg()
@@ -68,21 +83,27 @@ def main():
                                    capture_output=True, text=True, check=True,
                                    timeout=WHOLE_RUN_S).stdout.split()[0])
     native_whole_lines, native_whole_s = native_lines(program, [])
-    native_timed = elapsed_times(native_lines(program, ["-g", "--runs", str(runs)])[0])
 
     work = tempfile.mkdtemp()
     browser = check_page.DevTools(os.path.join(work, "profile"))
+    native_rounds, page_rounds = [], []
     try:
         browser.open_page()
         whole = page_run(browser, page, "sortbench.entriesEnded.length === 13 && sortbench.looking",
                          WHOLE_RUN_S)
-        timed = page_run(browser, f"{page}?g&runs={runs}",
-                         "sortbench.looking && sortbench.entriesEnded.length === 13", WHOLE_RUN_S)
+        for _ in range(rounds):
+            native_rounds.append(native_samples(program, runs, work))
+            page_run(browser, f"{page}?g&runs={runs}", "sortbench.json !== null", WHOLE_RUN_S)
+            page_rounds.append(samples_of(json.loads(browser.evaluate("sortbench.json"))))
     finally:
         browser.close()
         shutil.rmtree(work, ignore_errors=True)
     load_after = os.getloadavg()
-    page_timed = elapsed_times(timed["lines"].split("\n"))
+
+    def shortest(all_rounds):
+        return [(label, min(s for one in all_rounds for s in one[k][1]))
+                for k, (label, _) in enumerate(all_rounds[0])]
+    native_timed, page_timed = shortest(native_rounds), shortest(page_rounds)
     page_whole_s = (whole["looked"] - whole["started"]) / 1000
     native_phases_s = sum(t for _, t in elapsed_times(native_whole_lines))
     page_phases_s = sum(t for _, t in elapsed_times(whole["lines"].split("\n")))
@@ -98,7 +119,7 @@ def main():
         print(f"| {name} | {total:.2f} s | {phases:.2f} s | {100 * (total / least - 1):+.2f} % |")
     print(f"page over native: {100 * (page_whole_s / native_whole_s - 1):+.2f} %")
 
-    print(f"\nspeed: median of {runs} timed phases, each 500 shuffles and sorts")
+    print(f"\nspeed: the shortest of {rounds} x {runs} timed phases, each 500 shuffles and sorts")
     print("| # | entry | native [ms] | page [ms] | page / native |")
     print("|---:|---|---:|---:|---:|")
     native_sum = page_sum = 0.0

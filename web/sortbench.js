@@ -396,6 +396,14 @@
     Object.assign(state.sound, { blocks: 0, loudBlocks: 0, firstLoudMs: null });
     context.fillStyle = "#000";
     context.fillRect(0, 0, WIDTH, HEIGHT);
+    // The arguments reach the module one a line: a line break inside one
+    // would make two of it.
+    if (args.some((arg) => arg.includes("\n"))) {
+      page.errors.textContent = "sortbench: an option in the address holds a line break\n";
+      Object.assign(state, { phase: "ended", exitStatus: 2 });
+      run = null;
+      return;
+    }
     const current = new Run(module, state.mode, args);
     run = current;
     if (page.sound.checked) soundSwitched(false);

@@ -6,7 +6,8 @@
 CHECK is one of:
   times-only-file    sortbench.html?g from a file: the 26 lines in #results,
                      the labels and times in the canvas's column; then
-                     ?runs=0, refused as on the command line
+                     ?runs=0, refused as on the command line, and an option
+                     holding a line break, refused
   times-only-server  index.html?g&runs=2 from a server on 127.0.0.1 (separate
                      modules): the same, then the table of statistics, and
                      two samples an entry in the JSON export
@@ -403,6 +404,13 @@ def main():
                     not said.startswith('sortbench: --runs takes a whole number from 1 to 1000, not "0"'):
                 fail(f"?runs=0 ended with status {browser.evaluate('sortbench.exitStatus')}, "
                      f"saying {said!r}")
+            # A line break would split an option in two: --runs=2 and a file option.
+            browser.call("Page.navigate", {"url": page + "?runs=2%0A--chart=x.svg"})
+            browser.wait_until("window.sortbench && sortbench.phase === 'ended'",
+                               "end of a run refused", 30)
+            said = browser.evaluate("document.getElementById('errors').textContent")
+            if browser.evaluate("sortbench.exitStatus") != 2 or "line break" not in said:
+                fail(f"an option with a line break was not refused: {said!r}")
         elif check == "times-only-server":
             server = serve(site)
             browser.open_page()
