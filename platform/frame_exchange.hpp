@@ -9,12 +9,25 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#if !SORTBENCH_ONE_THREAD
 #include <mutex>
+#endif
 
 #include "platform/run_listener.hpp"
 #include "platform/screen.hpp"
 
 namespace platform {
+
+#if SORTBENCH_ONE_THREAD
+// A build with one thread (the browser's, whose C++ library has no mutex):
+// both sides run on it, so nothing is shared at the same time.
+struct ExchangeLock {
+  void lock() {}
+  void unlock() {}
+};
+#else
+using ExchangeLock = std::mutex;
+#endif
 
 inline constexpr std::size_t SCREEN_PIXELS =
     static_cast<std::size_t>(SCREEN_WIDTH) * static_cast<std::size_t>(SCREEN_HEIGHT);
@@ -48,7 +61,7 @@ class FrameExchange final : public RunListener {
 
  private:
   const std::function<void()> wake_;
-  std::mutex mutex_;
+  ExchangeLock mutex_;
   // On the heap: an exchange may live on a thread's stack, which may be small
   // (ulimit -s), and a whole screen is 300 KiB.
   const std::unique_ptr<ScreenBuffer> shared_;
