@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace sortbench {
 namespace {
@@ -47,12 +48,40 @@ std::string ReadGrowthSizes(std::string_view text, Options& options) {
   return {};
 }
 
+namespace {
+
+// Plain decimal digits with at most one point and nine places after it.
+// (The browser build's C++ library reads no floating-point text with
+// from_chars.)
+std::optional<double> Decimal(std::string_view text) {
+  constexpr std::size_t MAX_PLACES = 9;
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view places =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto digits = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() && places.empty()) return std::nullopt;
+  if (!digits(whole) || !digits(places) || places.size() > MAX_PLACES || whole.size() > 9) {
+    return std::nullopt;
+  }
+  double value = 0;
+  for (const char c : whole) value = value * 10 + (c - '0');
+  double scale = 1;
+  for (const char c : places) {
+    scale /= 10;
+    value += (c - '0') * scale;
+  }
+  return value;
+}
+
+}  // namespace
+
 std::string ReadGrowthBudget(std::string_view text, Options& options) {
-  double seconds = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, seconds, std::chars_format::fixed);
-  if (text.empty() || error != std::errc() || stop != end || !(seconds > 0) ||
-      seconds > MAX_GROWTH_BUDGET_S) {
+  const std::optional<double> parsed = Decimal(text);
+  const double seconds = parsed.value_or(0);
+  if (!parsed || !(seconds > 0) || seconds > MAX_GROWTH_BUDGET_S) {
     return "--budget takes seconds above 0 and at most 3600, not " + Quoted(text);
   }
   options.budget_s = seconds;
