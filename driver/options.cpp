@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "driver/benchmark.hpp"
+#include "driver/run_choices.hpp"
 
 namespace sortbench {
 namespace {
@@ -15,6 +16,7 @@ struct Flag {
 };
 constexpr Flag FLAGS[] = {
     {"--sound", &Options::sound},
+    {"--controls", &Options::controls},
     {"--help", &Options::help},
     {"--version", &Options::version},
 };
@@ -30,6 +32,33 @@ constexpr FileOption FILE_OPTIONS[] = {
     {"--export-markdown", &Options::export_markdown},
     {"--chart", &Options::chart},
     {"--compare", &Options::compare},
+};
+
+// Options whose value says how the run goes; each reads its value itself
+// and returns a one-line error, or nothing.
+struct ChoiceOption {
+  std::string_view name;
+  std::string (*apply)(const std::string& value, Options& options);
+};
+
+std::string ApplySpeed(const std::string& value, Options& options) {
+  std::string error;
+  if (const std::optional<double> speed = ParseSpeed(value, error)) options.speed = *speed;
+  return error;
+}
+
+std::string ApplyEntries(const std::string& value, Options& options) {
+  std::string error;
+  if (const std::optional<EntryRange> range = ParseEntryRange(value, error)) {
+    options.first_entry = range->first;
+    options.last_entry = range->last;
+  }
+  return error;
+}
+
+constexpr ChoiceOption CHOICE_OPTIONS[] = {
+    {"--speed", ApplySpeed},
+    {"--entries", ApplyEntries},
 };
 
 constexpr std::string_view RUNS = "--runs";
@@ -61,6 +90,11 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 
 // Checks that concern more than one option, once all are read.
 std::string CheckTogether(const Options& options) {
+  if (options.last_entry < ENTRY_COUNT && options.WantsStatistics()) {
+    return "--entries " + std::to_string(options.first_entry) + "-" +
+           std::to_string(options.last_entry) +
+           " leaves entries out, and the statistics and exports need every entry's times";
+  }
   if (!options.chart.empty() && !EndsWith(options.chart, ".svg")) {
     return "--chart writes an SVG picture: its FILE must end in .svg, not " +
            Quoted(options.chart);
@@ -85,12 +119,21 @@ bool Options::WantsStatistics() const {
 }
 
 const char* const USAGE =
-    "usage: sortbench [-g] [--sound] [--runs N] [--export-json FILE]\n"
+    "usage: sortbench [-g] [--controls] [--speed F] [--entries A-B] [--sound]\n"
+    "                 [--runs N] [--export-json FILE]\n"
     "                 [--export-csv FILE] [--export-markdown FILE] [--chart FILE.svg]\n"
     "                 [--compare FILE.json]\n"
     "Times twelve sorting methods on the same 460 numbers, then shows each of them\n"
     "at work in a window.\n"
     "  -g                      times only, no plots and no pauses (first argument only)\n"
+    "  --controls              keys for the run: Space pauses and goes on, Right (or .)\n"
+    "                          steps while paused, + and - double and halve the speed,\n"
+    "                          n ends the entry's animation, Escape, q or closing the\n"
+    "                          window end the program\n"
+    "  --speed F               every pause of the animation divided by F, 0.1 to 10\n"
+    "                          (default 1)\n"
+    "  --entries A-B           show entries A to B only, 1 <= A <= B <= 13: those before\n"
+    "                          A are timed unshown, those after B left out\n"
     "  --sound                 play each picture: the values it changed, pitch rising\n"
     "                          with the value, and a sweep over each sorted array\n"
     "  --runs N                time each entry N times in a row, 1 to 1000 (default 1);\n"
@@ -113,6 +156,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == END_OF_OPTIONS) break;
+    if (i > 0 && ShowPlotsFor({args[i]}) == 0) options.late_minus_g = true;
     if (!arg.starts_with("--")) continue;
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
@@ -133,7 +177,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     for (const FileOption& candidate : FILE_OPTIONS) {
       if (name == candidate.name) file_option = &candidate;
     }
-    if (file_option == nullptr && name != RUNS) {
+    const ChoiceOption* choice = nullptr;
+    for (const ChoiceOption& candidate : CHOICE_OPTIONS) {
+      if (name == candidate.name) choice = &candidate;
+    }
+    if (file_option == nullptr && choice == nullptr && name != RUNS) {
       parsed.error = "unknown option " + Quoted(arg) + " (see --help)";
       return parsed;
     }
@@ -145,9 +193,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
       value = args[++i];
     } else {
-      parsed.error = std::string(name) + (name == RUNS ? " needs a number" : " needs a FILE") +
+      parsed.error = std::string(name) +
+                     (name == RUNS ? " needs a number" : choice ? " needs a value" : " needs a FILE") +
                      " (see --help)";
       return parsed;
+    }
+    if (choice != nullptr) {
+      parsed.error = choice->apply(value, options);
+      if (!parsed.error.empty()) return parsed;
+      continue;
     }
     if (file_option != nullptr) {
       if (value.empty()) {

@@ -20,6 +20,11 @@ struct Options {
   std::string chart;
   std::string compare;
   bool sound = false;  // the pictures played on the sound device
+  bool controls = false;  // the keys pause, step, change the speed, skip, quit
+  double speed = 1.0;     // every pause of the animation divided by it
+  int first_entry = 1;    // the entries shown (--entries A-B); those before
+  int last_entry = 13;    // it run unshown, those after it not at all
+  bool late_minus_g = false;  // a -g that is not the first argument, which keeps the plots
   bool help = false;
   bool version = false;
 

@@ -143,7 +143,7 @@ check_text_run() {
   local name=$1 out=$2 err=$3 status=$4
   [ "$status" -eq 0 ] || { cat "$err" >&2; fail "$name: sortbench exited $status"; }
   [ "$(wc -l <"$err")" -eq 1 ] &&
-    grep -q '^sortbench: no display available (.*); showing text on standard output$' "$err" ||
+    grep -Eq "^sortbench: no display available \(.*\); showing text on standard output(; the plots. pauses still run \(-g as the first argument times only\))?$" "$err" ||
     { cat "$err" >&2; fail "$name: stderr should hold just the no-display line"; }
   [ "$(wc -l <"$out")" -eq 26 ] || { cat "$out" >&2; fail "$name: expected 26 lines on stdout"; }
   local k
