@@ -156,7 +156,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == END_OF_OPTIONS) break;
-    if (i > 0 && ShowPlotsFor({args[i]}) == 0) options.late_minus_g = true;
+    if (i > 0 && options.show_plots != 0 && ShowPlotsFor({args[i]}) == 0) {
+      options.late_minus_g = true;
+    }
     if (!arg.starts_with("--")) continue;
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
