@@ -425,7 +425,7 @@ PTY_LANES=3
 signals() {
   local program=$1 runner=$2 what
   local cases=(TERM INT STOP STOP_FLOOD KEY PIPE CLOSED_OUTPUT IGNORED SIGSTOP BACKGROUND SETSID PAGER
-    MODE_CHANGED TYPE_AHEAD HANGUP HANGUP_AT_END)
+    MODE_CHANGED TYPE_AHEAD HANGUP HANGUP_AT_END CONTROLS CONTROLS_ESCAPE)
   for what in "${ending_signals[@]}"; do cases+=("SIGNAL:$what"); done
   declare -A lane=()
   for what in "${cases[@]}"; do
