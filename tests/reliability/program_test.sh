@@ -170,7 +170,22 @@ arguments() {
   for name in "${argument_cases[@]}"; do
     status=0
     wait "${pids[$name]}" || status=$?
+    # A -g further on keeps the plots and says so first, in a line of its own.
+    if [ "$name" = g_second ]; then
+      [ "$(head -n 1 "$work/$name.err")" = "-g counts only as the first argument; the plots stay on" ] ||
+        { cat "$work/$name.err" >&2; fail "$name: stderr does not say that -g counts only first"; }
+      sed -i 1d "$work/$name.err"
+    fi
     check_text_run "$name" "$work/$name.out" "$work/$name.err" "$status"
+    # A run that plots says that its pauses still run without a display.
+    set_case "$name"
+    if [ "$plots" -eq 1 ] && ! grep -q "; the plots' pauses still run (-g as the first argument times only)$" "$work/$name.err"; then
+      cat "$work/$name.err" >&2
+      fail "$name: the no-display line of a plotting run does not say that its pauses still run"
+    fi
+    if [ "$plots" -eq 0 ] && grep -q "pauses still run" "$work/$name.err"; then
+      fail "$name: a run that only times says that its pauses still run"
+    fi
     echo "arguments: $name ok"
   done
 }
