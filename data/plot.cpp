@@ -1,6 +1,7 @@
 #include "data/plot.hpp"
 
 #include "data/sort_data.hpp"
+#include "platform/controls.hpp"
 #include "platform/pause.hpp"
 #include "platform/run_events.hpp"
 #include "platform/screen.hpp"
@@ -9,12 +10,14 @@ namespace sortbench {
 
 void PlotArray(ArrayView array, std::int32_t pause_ms) {
   if (ShowPlots == 0) return;
+  // The user ended the shown run (--controls): the routine runs on unplotted.
+  if (platform::ShownRunCut()) return;
   platform::FillBox(0, 0, ELEMENT_COUNT, ELEMENT_COUNT, platform::COLOUR_BLACK);
   for (std::int32_t i = 1; i <= ELEMENT_COUNT; ++i) {
     platform::SetPoint(static_cast<float>(i), static_cast<float>(array[i]),
                        platform::COLOUR_LIGHT_RED);
   }
-  platform::AnnouncePictureDrawn(array.Values(), pause_ms);
+  platform::AnnouncePictureDrawn(array.Values(), platform::PacedMs(pause_ms));
   platform::Pause(pause_ms);
 }
 

@@ -10,6 +10,7 @@
 #include "driver/run_reports.hpp"
 #include "driver/sort_table.hpp"
 #include "platform/clock.hpp"
+#include "platform/controls.hpp"
 #include "platform/open_screen.hpp"
 #include "platform/pause.hpp"
 #include "platform/run_events.hpp"
@@ -44,7 +45,7 @@ void MarkEndState() {
     platform::SetPoint(static_cast<float>(i), static_cast<float>(SortData[i]),
                        platform::COLOUR_LIGHT_GREEN);
   }
-  platform::AnnounceEndStateMarked(SortData.Values(), END_STATE_PAUSE_MS);
+  platform::AnnounceEndStateMarked(SortData.Values(), platform::PacedMs(END_STATE_PAUSE_MS));
   platform::Pause(END_STATE_PAUSE_MS);
 }
 
@@ -54,6 +55,12 @@ double MedianWallTime(const std::vector<report::Sample>& samples) {
   wall.reserve(samples.size());
   for (const report::Sample& sample : samples) wall.push_back(sample.wall_s);
   return report::Median(std::move(wall));
+}
+
+void ApplyControls(const Options& options) {
+  platform::ResetControls();
+  platform::EnableControls(options.controls);
+  platform::SetSpeed(options.speed);
 }
 
 }  // namespace
@@ -85,6 +92,7 @@ std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t
 report::EntryTimes RunEntry(std::int32_t k, std::int32_t runs) {
   const SortEntry& entry = EntryNumber(k);
   const std::string_view label = entry.label;
+  platform::ClearSkip();  // an `n` of the entry before ended that one's shown run
   platform::AnnounceEntryStarted(k);
 
   platform::LocateText(2 * k - 1, RESULTS_COLUMN);
@@ -122,10 +130,17 @@ int BenchmarkMain(const std::vector<std::string>& args) {
   RunReports reports(options);
   if (!reports.Prepare()) return 1;
 
+  ApplyControls(options);
   ShowPlots = options.show_plots;
   platform::OpenScreen();
   std::vector<report::EntryTimes> times;
-  for (std::int32_t k = 1; k <= ENTRY_COUNT; ++k) times.push_back(RunEntry(k, options.runs));
+  for (std::int32_t k = 1; k <= options.last_entry; ++k) {
+    // Entries before the first one shown run as with -g, so that each shown
+    // entry sorts the very arrays of a whole run.
+    ShowPlots = k < options.first_entry ? 0 : options.show_plots;
+    times.push_back(RunEntry(k, options.runs));
+    if (platform::QuitRequested()) return 0;  // Escape, q or the close button
+  }
   ShowStatus("verdisch....");
   const int status = reports.Finish(std::move(times));
   platform::Pause(platform::WAIT_FOR_KEY);

@@ -31,10 +31,15 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
   }
   if (parsed.options.growth) return sortbench::GrowthMain(parsed.options);
+  if (parsed.options.late_minus_g) {
+    std::fputs("-g counts only as the first argument; the plots stay on\n", stderr);
+  }
   // The sound plays the pictures, so without pictures there is none.
   const bool sound = parsed.options.sound && parsed.options.show_plots != 0;
   if (parsed.options.sound && !sound) {
     std::fputs("sortbench: -g turns the pictures off, and with them the sound\n", stderr);
   }
-  return platform::RunApplication(argc, argv, sortbench::BenchmarkMain, {.sound = sound});
+  return platform::RunApplication(argc, argv, sortbench::BenchmarkMain, {.sound = sound,
+                                   .plots = parsed.options.show_plots != 0,
+                                   .controls = parsed.options.controls});
 }

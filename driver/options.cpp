@@ -5,6 +5,7 @@
 
 #include "driver/benchmark.hpp"
 #include "driver/growth_options.hpp"
+#include "driver/run_choices.hpp"
 
 namespace sortbench {
 namespace {
@@ -17,6 +18,7 @@ struct Flag {
 constexpr Flag FLAGS[] = {
     {"--sound", &Options::sound},
     {"--growth", &Options::growth},
+    {"--controls", &Options::controls},
     {"--help", &Options::help},
     {"--version", &Options::version},
 };
@@ -40,16 +42,43 @@ struct ValueOption {
   std::string_view needs;  // what the message says is missing
   std::string (*read)(std::string_view value, Options& options);
 };
+
+std::string ReadSpeed(std::string_view value, Options& options) {
+  std::string error;
+  if (const std::optional<double> speed = ParseSpeed(value, error)) {
+    options.speed = *speed;
+  }
+  return error;
+}
+
+std::string ReadEntries(std::string_view value, Options& options) {
+  std::string error;
+  if (const std::optional<EntryRange> range = ParseEntryRange(value, error)) {
+    options.first_entry = range->first;
+    options.last_entry = range->last;
+  }
+  return error;
+}
+
 constexpr ValueOption VALUE_OPTIONS[] = {
     {"--sizes", "a LIST of sizes", ReadGrowthSizes},
     {"--budget", "SECONDS", ReadGrowthBudget},
     {"--input", "a NAME", ReadGrowthInput},
+    {"--speed", "a value", ReadSpeed},
+    {"--entries", "a value", ReadEntries},
 };
 
 constexpr std::string_view RUNS = "--runs";
 constexpr std::string_view END_OF_OPTIONS = "--";
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict, GCC bug 105329)
+// about a short literal put before a std::string.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted.push_back('"');
+  return quoted;
+}
 
 // Plain decimal digits, at most four of them.
 std::optional<std::int32_t> WholeNumber(std::string_view text) {
@@ -69,6 +98,11 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 // Checks that concern more than one option, once all are read.
 std::string CheckTogether(const Options& options) {
   if (std::string growth = CheckGrowthTogether(options); !growth.empty()) return growth;
+  if (options.last_entry < ENTRY_COUNT && options.WantsStatistics()) {
+    return "--entries " + std::to_string(options.first_entry) + "-" +
+           std::to_string(options.last_entry) +
+           " leaves entries out, and the statistics and exports need every entry's times";
+  }
   if (!options.chart.empty() && !EndsWith(options.chart, ".svg")) {
     return "--chart writes an SVG picture: its FILE must end in .svg, not " +
            Quoted(options.chart);
@@ -93,7 +127,8 @@ bool Options::WantsStatistics() const {
 }
 
 const char* const USAGE =
-    "usage: sortbench [-g] [--sound] [--runs N] [--export-json FILE]\n"
+    "usage: sortbench [-g] [--controls] [--speed F] [--entries A-B] [--sound]\n"
+    "                 [--runs N] [--export-json FILE]\n"
     "                 [--export-csv FILE] [--export-markdown FILE] [--chart FILE.svg]\n"
     "                 [--compare FILE.json]\n"
     "       sortbench --growth [--sizes LIST] [--budget SECONDS] [--input random]\n"
@@ -101,6 +136,14 @@ const char* const USAGE =
     "Times twelve sorting methods on the same 460 numbers, then shows each of them\n"
     "at work in a window.\n"
     "  -g                      times only, no plots and no pauses (first argument only)\n"
+    "  --controls              keys for the run: Space pauses and goes on, Right (or .)\n"
+    "                          steps while paused, + and - double and halve the speed,\n"
+    "                          n ends the entry's animation, Escape, q or closing the\n"
+    "                          window end the program\n"
+    "  --speed F               every pause of the animation divided by F, 0.1 to 10\n"
+    "                          (default 1)\n"
+    "  --entries A-B           show entries A to B only, 1 <= A <= B <= 13: those before\n"
+    "                          A are timed unshown, those after B left out\n"
     "  --sound                 play each picture: the values it changed, pitch rising\n"
     "                          with the value, and a sweep over each sorted array\n"
     "  --runs N                time each entry N times in a row, 1 to 1000 (default 1);\n"
@@ -131,6 +174,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == END_OF_OPTIONS) break;
+    if (i > 0 && options.show_plots != 0 && ShowPlotsFor({args[i]}) == 0) {
+      options.late_minus_g = true;
+    }
     if (!arg.starts_with("--")) continue;
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);

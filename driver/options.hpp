@@ -26,6 +26,11 @@ struct Options {
   std::optional<std::vector<std::int32_t>> sizes;
   std::optional<double> budget_s;
   std::optional<std::string> input;
+  bool controls = false;  // the keys pause, step, change the speed, skip, quit
+  double speed = 1.0;     // every pause of the animation divided by it
+  int first_entry = 1;    // the entries shown (--entries A-B); those before
+  int last_entry = 13;    // it run unshown, those after it not at all
+  bool late_minus_g = false;  // a -g that is not the first argument, which keeps the plots
   bool help = false;
   bool version = false;
 

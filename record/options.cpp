@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "driver/run_choices.hpp"
+
 namespace record {
 namespace {
 
@@ -76,24 +78,14 @@ bool LooksLikeOption(std::string_view arg) {
 }
 
 struct Given {
-  std::optional<std::string> fps, scale, entries, tail;
+  std::optional<std::string> fps, scale, entries, tail, speed;
 };
 
 bool ParseEntries(const std::string& text, Options& options, std::string& error) {
-  const std::size_t dash = text.find('-');
-  const std::optional<int> first = WholeNumber(text.substr(0, dash));
-  const std::optional<int> last =
-      dash == std::string::npos ? first : WholeNumber(std::string_view(text).substr(dash + 1));
-  if (!first || !last) {
-    error = "--entries takes A-B, two entry numbers from 1 to 13, not " + Quoted(text);
-    return false;
-  }
-  if (*first < FIRST_ENTRY || *last > LAST_ENTRY || *first > *last) {
-    error = "--entries " + text + " is out of range: it needs 1 <= A <= B <= 13";
-    return false;
-  }
-  options.first_entry = *first;
-  options.last_entry = *last;
+  const std::optional<sortbench::EntryRange> range = sortbench::ParseEntryRange(text, error);
+  if (!range) return false;
+  options.first_entry = range->first;
+  options.last_entry = range->last;
   return true;
 }
 
@@ -132,6 +124,11 @@ bool Apply(const Given& given, Options& options, std::string& error) {
     options.scale = *scale;
   }
   if (given.entries && !ParseEntries(*given.entries, options, error)) return false;
+  if (given.speed) {
+    const std::optional<double> speed = sortbench::ParseSpeed(*given.speed, error);
+    if (!speed) return false;
+    options.speed = *speed;
+  }
   if (given.tail) {
     if (!given.tail->empty() && given.tail->front() == '-') {
       error = "--tail must not be negative, not " + Quoted(*given.tail);
@@ -151,7 +148,7 @@ bool Apply(const Given& given, Options& options, std::string& error) {
 
 const char* const USAGE =
     "usage: sortbench-record [--sound] [--fps N] [--scale S] [--entries A-B]\n"
-    "                        [--tail SECONDS] OUTPUT\n"
+    "                        [--speed F] [--tail SECONDS] OUTPUT\n"
     "Records a run of sortbench with its plots, without a window, to OUTPUT:\n"
     "an H.264 video (.mp4), an animated GIF (.gif), or its sound alone (.wav, .flac).\n"
     "  --sound          give the .mp4 the run's sound, as sortbench --sound plays it\n"
@@ -160,6 +157,8 @@ const char* const USAGE =
     "  --scale S        each screen pixel as an S x S block, 1 to 8\n"
     "                   (default 2 for .mp4, 1 for .gif)\n"
     "  --entries A-B    record entries A to B only, 1 <= A <= B <= 13 (default 1-13)\n"
+    "  --speed F        every pause of the animation divided by F, 0.1 to 10\n"
+    "                   (default 1): 2 records twice as fast, 0.5 half as fast\n"
     "  --tail SECONDS   how long the last picture stays after the last entry (default 3)\n"
     "  --help           show this text\n"
     "  --version        show the version\n";
@@ -196,6 +195,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                                        : name == "--scale"   ? &given.scale
                                        : name == "--entries" ? &given.entries
                                        : name == "--tail"    ? &given.tail
+                                       : name == "--speed"   ? &given.speed
                                                              : nullptr;
     if (slot == nullptr) {
       error = "unknown option " + Quoted(arg) + " (see --help)";

@@ -22,6 +22,7 @@ struct Options {
   int first_entry = FIRST_ENTRY;
   int last_entry = LAST_ENTRY;
   std::int64_t tail_ns = 3'000'000'000;
+  double speed = 1.0;  // the animation's pauses divided by it (--speed)
   bool sound = false;  // always for WAV and FLAC
   bool help = false;
   bool version = false;

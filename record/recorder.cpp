@@ -1,9 +1,11 @@
 #include "record/recorder.hpp"
 
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/benchmark.hpp"
 #include "platform/clock.hpp"
@@ -71,6 +73,15 @@ class AttachedRun {
   ResultsWatch watch_;
 };
 
+// The run's own command line: the pace that the recording was asked for,
+// written back as the shortest text that reads as the same factor.
+std::vector<std::string> RunArguments(const Options& options) {
+  if (options.speed == 1.0) return {};
+  char text[32];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, options.speed);
+  return {"--speed", std::string(text, written.ptr)};
+}
+
 RecordingPlan PlanOf(const Options& options) {
   return {options.fps, options.first_entry, options.last_entry, options.tail_ns};
 }
@@ -85,7 +96,7 @@ std::int64_t Run(const Options& options, const RecordingHooks& hooks, Encoder& e
   if (encoder.Sound() != nullptr) sound.emplace(recorder, clock, *encoder.Sound());
   {
     const AttachedRun attached(clock, recorder, echo_lines, sound ? &*sound : nullptr);
-    sortbench::BenchmarkMain({});
+    sortbench::BenchmarkMain(RunArguments(options));
   }
   recorder.Finish();
   if (!recorder.Ended()) throw RecordingFailed("the run ended before its recording did");

@@ -8,6 +8,19 @@
 
 namespace report {
 
+namespace {
+
+// "+1.5 %", "-0.3 %". Built by appending: GCC 12 warns falsely (-Wrestrict,
+// GCC bug 105329) about a short literal put before a std::string.
+std::string SignedPercent(double percent) {
+  std::string text = percent >= 0 ? "+" : "";
+  text += Fixed(percent, 1);
+  text += " %";
+  return text;
+}
+
+}  // namespace
+
 std::vector<EntryComparison> Compare(const RunReport& run, const SavedRun& saved) {
   std::vector<EntryComparison> comparisons;
   for (std::size_t i = 0; i < run.entries.size(); ++i) {
@@ -49,7 +62,7 @@ std::string ComparisonTable(const RunReport& run, const SavedRun& saved,
                                                          : "no clear change";
     table.rows.push_back({std::to_string(run.entries[i].number), run.entries[i].label,
                           Fixed(c.before_median_s * 1e3, 3), Fixed(c.now_median_s * 1e3, 3),
-                          (c.change_percent >= 0 ? "+" : "") + Fixed(c.change_percent, 1) + " %",
+                          SignedPercent(c.change_percent),
                           Fixed(c.test.p, 3), verdict});
   }
   text += table.Render();

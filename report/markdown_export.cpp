@@ -43,7 +43,10 @@ std::string MarkdownExport(const RunReport& run) {
     for (const std::string& cell : cells) row += " " + cell + " |";
     text += row + "\n";
   }
-  text += "\n" + std::to_string(context.runs) + (context.runs == 1 ? " run" : " runs") +
+  // Not "\n" + ...: GCC 12 warns falsely (-Wrestrict, GCC bug 105329) about a
+  // short literal put before a std::string.
+  text += '\n';
+  text += std::to_string(context.runs) + (context.runs == 1 ? " run" : " runs") +
           " of each entry, each " + std::to_string(context.repeat_count) +
           " × (shuffle + sort) of " + std::to_string(context.element_count) +
           " elements. Spread: the median absolute deviation in % of the median. "

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/controls.hpp"
 #include "platform/frame_exchange.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/open_screen.hpp"
@@ -226,6 +228,7 @@ class Application {
   void ServeUntilDone();
   void ServeWindow();
   void Handle(const SDL_Event& event, bool& redraw);
+  void ShowControlsInTitle();
   // Program's thread.
   void Wake();
   void EndProgram();
@@ -241,6 +244,7 @@ class Application {
   Uint32 wake_event_ = 0;
   FrameExchange exchange_;
   std::unique_ptr<Window> window_;          // main thread
+  std::optional<std::uint32_t> title_generation_;  // main thread: of the title shown
   std::unique_ptr<TerminalKeys> console_;  // made on the program's thread
   // The sound, when asked for: the run's listener hands the player commands
   // on the program's thread, the device renders them on its own.
@@ -378,15 +382,30 @@ void Application::ServeWindow() {
       wait = IDLE_WAIT_MS;
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, wait) == 0) continue;
-    do {
-      Handle(event, redraw);
-    } while (SDL_PollEvent(&event) != 0);
+    if (SDL_WaitEventTimeout(&event, wait) != 0) {
+      do {
+        Handle(event, redraw);
+      } while (SDL_PollEvent(&event) != 0);
+    }
+    ShowControlsInTitle();
   }
 }
 
+void Application::ShowControlsInTitle() {
+  const std::uint32_t generation = ControlsGeneration();
+  if (title_generation_ == generation) return;
+  title_generation_ = generation;
+  window_->SetTitle(ControlsTitle(name_));
+}
+
 void Application::Handle(const SDL_Event& event, bool& redraw) {
-  if (PressesKey(event)) PressKey();
+  // Without controls every key presses the marker, as it always did.
+  if (PressesKey(event)) {
+    const ControlKey key = ControlKeyOf(event);
+    // Space held down pauses once, not on and off at each repeat.
+    const bool repeat = event.type == SDL_KEYDOWN && event.key.repeat != 0;
+    if (!(ControlsEnabled() && key == ControlKey::PAUSE && repeat)) PressControlKey(key);
+  }
   switch (event.type) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
@@ -450,7 +469,11 @@ bool Application::AskForWindow(std::string& notice) {
 }
 
 void Application::CarryOnWithoutScreen(const std::string& notice) {
-  std::fprintf(stderr, "%s: %s; showing text on standard output\n", name_.c_str(), notice.c_str());
+  // A run that plots is no quicker without a display: it says how to time only.
+  std::fprintf(stderr, "%s: %s; showing text on standard output%s\n", name_.c_str(),
+               notice.c_str(),
+               options_.plots ? "; the plots' pauses still run (-g as the first argument times only)"
+                              : "");
   std::fflush(stderr);
   SetLineEcho(true, name_);
   console_ = TerminalKeys::Start();
@@ -470,6 +493,35 @@ bool PressesKey(const SDL_Event& event) {
       return event.window.event == SDL_WINDOWEVENT_CLOSE;
     default:
       return false;  // SDL_QUIT included
+  }
+}
+
+ControlKey ControlKeyOf(const SDL_Event& event) {
+  if (event.type == SDL_WINDOWEVENT) {
+    return event.window.event == SDL_WINDOWEVENT_CLOSE ? ControlKey::QUIT : ControlKey::OTHER;
+  }
+  if (event.type != SDL_KEYDOWN) return ControlKey::OTHER;
+  switch (event.key.keysym.sym) {
+    case SDLK_SPACE:
+      return ControlKey::PAUSE;
+    case SDLK_RIGHT:
+    case SDLK_PERIOD:
+    case SDLK_KP_PERIOD:
+      return ControlKey::STEP;
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS:
+    case SDLK_EQUALS:  // '+' without Shift on most keyboards
+      return ControlKey::FASTER;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      return ControlKey::SLOWER;
+    case SDLK_n:
+      return ControlKey::SKIP_ENTRY;
+    case SDLK_ESCAPE:
+    case SDLK_q:
+      return ControlKey::QUIT;
+    default:
+      return ControlKey::OTHER;
   }
 }
 

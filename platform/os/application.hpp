@@ -14,6 +14,12 @@ using Program = std::function<int(const std::vector<std::string>& args)>;
 struct ApplicationOptions {
   // Plays the run's pictures on the sound device, where there is one.
   bool sound = false;
+  // The program plots, and so takes its pauses: without a display, the
+  // line that says so adds that they still run.
+  bool plots = false;
+  // The keys have the meanings of platform/controls.hpp, and the window's
+  // close button ends the program; the title shows the pause and the speed.
+  bool controls = false;
 };
 
 // Runs program on a thread of its own while this thread serves the window,

@@ -12,10 +12,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/controls.hpp"
+#include "platform/key_bytes.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/os/ending_signals.hpp"
 #include "platform/os/temporary_files.hpp"
@@ -307,13 +310,24 @@ class ConsoleKeys final : public TerminalKeys {
       // that runs in the background only hands it the terminal.
       if (owner && (continued || !foreground)) ApplyKeyMode();
       foreground = owner;
-      const bool take = owner && LookingForKeys() && !KeyPressed();
+      // Under the controls every key counts at once, in the short pauses
+      // too: the reader takes all that is typed.
+      const bool controls = ControlsEnabled();
+      const bool take = owner && (controls || (LookingForKeys() && !KeyPressed()));
       pollfd watched[3] = {{STDIN_FILENO, static_cast<short>(take ? POLLIN : 0), 0},
                            {wake_read_, POLLIN, 0},
                            {stop_watch_, POLLIN, 0}};
-      if (poll(watched, stop_watch_ >= 0 ? 3 : 2, owner ? -1 : BACKGROUND_RECHECK_MS) < 0) {
+      const int timeout_ms = keys_.Pending() ? KeyBytes::ESCAPE_WAIT_MS
+                             : owner         ? -1
+                                             : BACKGROUND_RECHECK_MS;
+      const int ready = poll(watched, stop_watch_ >= 0 ? 3 : 2, timeout_ms);
+      if (ready < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
         return KeyboardGone();
+      }
+      if (ready == 0 && keys_.Pending()) {
+        if (const std::optional<ControlKey> key = keys_.Timeout()) PressControlKey(*key);
+        continue;
       }
       if (watched[1].revents != 0) DrainWakes();
       if (watched[2].revents != 0) TakeTheStop();
@@ -324,7 +338,11 @@ class ConsoleKeys final : public TerminalKeys {
       char byte = 0;
       const ssize_t count = read(STDIN_FILENO, &byte, 1);
       if (count == 1) {
-        PressKey();
+        if (!controls) {
+          PressKey();
+        } else if (const std::optional<ControlKey> key = keys_.Feed(static_cast<unsigned char>(byte))) {
+          PressControlKey(*key);
+        }
         continue;
       }
       if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -357,6 +375,7 @@ class ConsoleKeys final : public TerminalKeys {
   int wake_write_;
   int stop_watch_;  // readable while Ctrl-Z's SIGTSTP is pending; -1 when not held back
   std::atomic<bool> stopping_{false};
+  KeyBytes keys_;  // the reader's thread
   std::vector<Replaced> replaced_;
   std::thread reader_;
 };

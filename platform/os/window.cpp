@@ -158,6 +158,10 @@ bool Window::WakeAtNextPublish(FrameExchange& exchange) {
   return exchange.WakeAtNextPublish(parts_->seen);
 }
 
+void Window::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(parts_->window.get(), title.c_str());
+}
+
 void Window::RenewTexture() {
   parts_->texture.reset();
   parts_->texture = MakeTexture(parts_->renderer.get());

@@ -25,6 +25,8 @@ class Window {
   // is a new state to show already.
   bool WakeAtNextPublish(FrameExchange& exchange);
 
+  void SetTitle(const std::string& title);
+
   // The renderer lost its textures: make them again and upload everything.
   void RenewTexture();
 

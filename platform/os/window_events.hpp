@@ -1,5 +1,7 @@
 #pragma once
 // What the window's events mean to the program.
+#include "platform/controls.hpp"
+
 union SDL_Event;
 
 namespace platform {
@@ -9,5 +11,9 @@ namespace platform {
 // nothing more. SDL follows the close request of its last window with
 // SDL_QUIT, which does not count again: one request is one key press.
 bool PressesKey(const SDL_Event& event);
+
+// What a key press (one that PressesKey counts) means under the controls:
+// the close request is QUIT.
+ControlKey ControlKeyOf(const SDL_Event& event);
 
 }  // namespace platform

@@ -7,9 +7,9 @@
 #
 # A command passes when it ends with status 0, or, for a run that animates
 # (its pauses run their length without a display), once its first entry is
-# done and it still runs: it is then ended. The quick start's scripts/test is
-# left out: it is what runs this test. Each command has a deadline of its own,
-# which covers the first build.
+# done and it still runs: it is then ended. A recording must leave its file.
+# The quick start's scripts/test is left out: it is what runs this test. Each
+# command has a deadline of its own, which covers the first build.
 set -euo pipefail
 
 fail() {
@@ -41,7 +41,7 @@ awk -v marker="$marker" '
   { indented = 0; previous_blank = ($0 ~ /^[ \t]*$/) }
 ' "$readme" | sed '/^[[:space:]]*$/d' >"$work/commands"
 [ -s "$work/commands" ] || fail "no shell commands found above the marker"
-grep -qx 'scripts/run.*' "$work/commands" || fail "the first steps do not run scripts/run"
+grep -q '^scripts/run' "$work/commands" || fail "the first steps do not run scripts/run"
 
 still_running() { kill -0 "$1" 2>/dev/null; }
 
@@ -52,6 +52,7 @@ while IFS= read -r command; do
   esac
   count=$((count + 1))
   out=$work/$count.out err=$work/$count.err
+  # setsid: the command leads a session of its own, which ends it as a whole.
   (cd "$clone" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
     setsid timeout 900 bash -c "$command" </dev/null >"$out" 2>"$err") &
   pid=$!
@@ -65,21 +66,24 @@ while IFS= read -r command; do
     fi
     # An animated run: its first entry has its time, the second has begun.
     if grep -qx 'Shaker Sort' "$out" 2>/dev/null; then
-      pkill -TERM -s "$(ps -o sid= -p "$pid" | tr -d ' ')" 2>/dev/null || true
+      pkill -TERM -s "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
       status=animated
       break
     fi
     sleep 0.2
   done
-  [ -n "$status" ] || { kill -KILL "$pid" 2>/dev/null || true; fail "still running after 900 s: $command"; }
+  [ -n "$status" ] || { pkill -KILL -s "$pid" 2>/dev/null || true; fail "still running after 900 s: $command"; }
   if [ "$status" != 0 ] && [ "$status" != animated ]; then
     cat "$err" >&2
     fail "status $status: $command"
   fi
-  grep -q 'command not found\|No such file' "$err" && { cat "$err" >&2; fail "$command: $(head -n 1 "$err")"; }
-  grep -qx 'Bubble Sort' "$out" || grep -q 'sortbench-record' "$err" || [ -s "$clone/$(awk '{print $NF}' <<<"$command")" ] ||
-    { cat "$out" "$err" >&2; fail "$command: no names on standard output and nothing written"; }
+  case "$command" in
+    scripts/record\ *)
+      recorded=$(awk '{ print $NF }' <<<"${command%%#*}")
+      [ -s "$clone/$recorded" ] || fail "$command: wrote no $recorded" ;;
+    *) grep -qx 'Bubble Sort' "$out" || { cat "$out" "$err" >&2; fail "$command: no names on standard output"; } ;;
+  esac
   echo "ok ($status): $command"
 done <"$work/commands"
 [ "$count" -ge 3 ] || fail "only $count first-step commands ran"

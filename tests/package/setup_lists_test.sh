@@ -23,7 +23,7 @@ setup=$1 source_dir=$2 package_build=$3 test_build=$4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-commands=(run package bench screenshot test)
+commands=(run record package bench screenshot test)
 for command in "${commands[@]}"; do
   "$setup" --list "$command" >"$scratch/$command.list" || fail "setup --list $command failed"
   [ -s "$scratch/$command.list" ] || fail "setup lists no package for $command"
@@ -31,7 +31,7 @@ done
 "$setup" --list >"$scratch/all.list"
 cmp -s "$scratch/all.list" "$scratch/test.list" || fail "scripts/test does not take every package"
 # Each command that builds takes what scripts/run takes.
-for command in package bench screenshot; do
+for command in record package bench screenshot; do
   missing=$(comm -23 <(sort "$scratch/run.list") <(sort "$scratch/$command.list"))
   [ -z "$missing" ] || fail "$command lacks what building needs: $missing"
 done

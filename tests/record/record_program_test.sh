@@ -268,7 +268,7 @@ FAKE
       "$o/run.flac" -- --scale 2 "$o/run.flac"
     check "no output" "no OUTPUT" "$o/x" --
     check "two outputs" "only one OUTPUT" "$o/a.gif" -- "$o/a.gif" "$o/b.gif"
-    check "unknown option" "unknown option \"--speed\"" "$o/run.gif" -- --speed 2 "$o/run.gif"
+    check "unknown option" "unknown option \"--pace\"" "$o/run.gif" -- --pace 2 "$o/run.gif"
     check "option without value" "--fps needs a value" "$o/run.gif" -- "$o/run.gif" --fps
     check "option as a value" "--tail needs a value, and \"--fps\" is an option" "$o/x.gif" \
       -- --tail --fps 5 "$o/x.gif"
@@ -284,6 +284,12 @@ FAKE
     done
     for bad in x 1- -3 1-2-3 ""; do
       check "entries '$bad'" "--entries takes A-B" "$o/run.gif" -- --entries "$bad" "$o/run.gif"
+    done
+    for bad in 0.05 11; do
+      check "speed '$bad'" "--speed $bad is out of range" "$o/run.gif" -- --speed "$bad" "$o/run.gif"
+    done
+    for bad in x 1e1 -2 2.; do
+      check "speed '$bad'" "--speed takes a factor from 0.1 to 10" "$o/run.gif" -- --speed "$bad" "$o/run.gif"
     done
     check "tail negative" "--tail must not be negative" "$o/run.gif" -- --tail -1 "$o/run.gif"
     for bad in abc 1e3 . 3. 3601 3600.5 inf; do

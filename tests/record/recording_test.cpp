@@ -188,8 +188,9 @@ class GifClipTest : public ::testing::Test {
 
   // A recording with no time for work, as the virtual clock has it.
   std::string Record(const std::string& name, int fps, int first, int last,
-                     std::int64_t tail_ms, int scale = 1) {
+                     std::int64_t tail_ms, int scale = 1, double speed = 1.0) {
     Options options;
+    options.speed = speed;
     options.output = (folder_ / name).string();
     options.format = Format::GIF;
     options.fps = fps;
@@ -291,6 +292,15 @@ TEST_F(GifClipTest, DelaysAddUpToTheVideoWithinTenMilliseconds) {
     }
     EXPECT_NEAR(static_cast<double>(gif.length_cs) * 10.0, 2285 + 500 + 1234, 10.0)
         << fps << " fps";
+  }
+}
+
+TEST_F(GifClipTest, AtASpeedTheClipLastsItsPausesDividedByIt) {
+  // Shell Sort: 8 x 300 ms and the 500 ms end state, at twice and half the pace.
+  const std::pair<double, double> speeds[] = {{2.0, 1450.0}, {0.5, 5800.0}};
+  for (const auto& [speed, length_ms] : speeds) {
+    const DecodedGif gif = Decode(Record("speed.gif", 25, 5, 5, 0, 1, speed));
+    EXPECT_NEAR(static_cast<double>(gif.length_cs) * 10.0, length_ms, 10.0) << "speed " << speed;
   }
 }
 

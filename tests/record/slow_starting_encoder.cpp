@@ -14,6 +14,19 @@
 #include <ctime>
 #include <thread>
 
+// In a function of its own, so that none of main's variables lives across
+// the vfork, which GCC warns may clobber them (-Wclobbered).
+[[gnu::noinline]] bool HelperRanItsCourse() {
+  const pid_t helper = vfork();
+  if (helper == 0) {
+    const timespec start_up{3, 0};
+    nanosleep(&start_up, nullptr);
+    _exit(0);
+  }
+  int status = 0;
+  return helper > 0 && waitpid(helper, &status, 0) == helper && status == 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   const char* output = argv[argc - 1];
@@ -23,14 +36,7 @@ int main(int argc, char** argv) {
     while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
     }
   });
-  const pid_t helper = vfork();
-  if (helper == 0) {
-    const timespec start_up{3, 0};
-    nanosleep(&start_up, nullptr);
-    _exit(0);
-  }
-  int status = 0;
-  const bool helped = helper > 0 && waitpid(helper, &status, 0) == helper && status == 0;
+  const bool helped = HelperRanItsCourse();
   reader.join();
   if (!helped) return 3;
   std::FILE* file = std::fopen(output, "wb");

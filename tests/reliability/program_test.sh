@@ -143,7 +143,7 @@ check_text_run() {
   local name=$1 out=$2 err=$3 status=$4
   [ "$status" -eq 0 ] || { cat "$err" >&2; fail "$name: sortbench exited $status"; }
   [ "$(wc -l <"$err")" -eq 1 ] &&
-    grep -q '^sortbench: no display available (.*); showing text on standard output$' "$err" ||
+    grep -Eq "^sortbench: no display available \(.*\); showing text on standard output(; the plots. pauses still run \(-g as the first argument times only\))?$" "$err" ||
     { cat "$err" >&2; fail "$name: stderr should hold just the no-display line"; }
   [ "$(wc -l <"$out")" -eq 26 ] || { cat "$out" >&2; fail "$name: expected 26 lines on stdout"; }
   local k
@@ -170,7 +170,22 @@ arguments() {
   for name in "${argument_cases[@]}"; do
     status=0
     wait "${pids[$name]}" || status=$?
+    # A -g further on keeps the plots and says so first, in a line of its own.
+    if [ "$name" = g_second ]; then
+      [ "$(head -n 1 "$work/$name.err")" = "-g counts only as the first argument; the plots stay on" ] ||
+        { cat "$work/$name.err" >&2; fail "$name: stderr does not say that -g counts only first"; }
+      sed -i 1d "$work/$name.err"
+    fi
     check_text_run "$name" "$work/$name.out" "$work/$name.err" "$status"
+    # A run that plots says that its pauses still run without a display.
+    set_case "$name"
+    if [ "$plots" -eq 1 ] && ! grep -q "; the plots' pauses still run (-g as the first argument times only)$" "$work/$name.err"; then
+      cat "$work/$name.err" >&2
+      fail "$name: the no-display line of a plotting run does not say that its pauses still run"
+    fi
+    if [ "$plots" -eq 0 ] && grep -q "pauses still run" "$work/$name.err"; then
+      fail "$name: a run that only times says that its pauses still run"
+    fi
     echo "arguments: $name ok"
   done
 }
@@ -425,7 +440,7 @@ PTY_LANES=3
 signals() {
   local program=$1 runner=$2 what
   local cases=(TERM INT STOP STOP_FLOOD KEY PIPE CLOSED_OUTPUT IGNORED SIGSTOP BACKGROUND SETSID PAGER
-    MODE_CHANGED TYPE_AHEAD HANGUP HANGUP_AT_END)
+    MODE_CHANGED TYPE_AHEAD HANGUP HANGUP_AT_END CONTROLS CONTROLS_ESCAPE)
   for what in "${ending_signals[@]}"; do cases+=("SIGNAL:$what"); done
   declare -A lane=()
   for what in "${cases[@]}"; do

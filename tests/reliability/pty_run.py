@@ -36,6 +36,9 @@ when there is no display, and ends or disturbs the run one way:
                                    during the run: the run ends by itself,
                                    with status 1 for its lost output
   pty_run.py SORTBENCH HANGUP_AT_END the same at the closing word: status 0
+  pty_run.py SORTBENCH CONTROLS    a --controls run paused with Space, then
+                                   ended by q with status 0
+  pty_run.py SORTBENCH CONTROLS_ESCAPE the same, ended by Escape
 
 This script plays the shell: it leads a session of its own on the terminal and
 runs the program as a job in a process group of its own, in the foreground or
@@ -533,7 +536,33 @@ def case_hangup(s):
     expect_exit(s.how, status, 1 if s.how == "HANGUP" else 0, s.output)
 
 
+def case_controls(s):
+    # --controls on the console: Space holds the run, q (or Escape alone) then
+    # ends it at once with status 0, before its closing word.
+    s.start(["--controls", "--speed", "10"])
+    s.wait_for_text(b"Shaker Sort")
+    s.wait_for_key_mode()
+    os.write(s.master, b" ")
+    # Held: no entry begins while paused. A run that is slow to take the key
+    # passes this, so it decides nothing by time alone.
+    time.sleep(0.5)
+    s.drain(0)
+    printed = s.output
+    time.sleep(1.0)
+    s.drain(0)
+    if s.output.count(b"Elaps") > printed.count(b"Elaps") + 1:
+        fail(f"{s.how}: the run went on while paused: {s.output!r}")
+    os.write(s.master, b"q" if s.how == "CONTROLS" else b"\x1b")
+    status = s.wait_end("the end that the key asks for")
+    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+        fail(f"{s.how}: wait status {status:#x}, not exit status 0")
+    if b"verdisch" in s.output or b"Kelbrin_QSort" in s.output:
+        fail(f"{s.how}: the run went on to its end: {s.output!r}")
+
+
 CASES = {
+    "CONTROLS": case_controls,
+    "CONTROLS_ESCAPE": case_controls,
     "TERM": case_term_or_int,
     "INT": case_term_or_int,
     "KEY": case_key,
