@@ -5,12 +5,9 @@
 #include <cmath>
 #include <optional>
 
+#include "driver/run_choices.hpp"
+
 namespace sortbench {
-namespace {
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-}  // namespace
 
 std::vector<std::int32_t> DefaultGrowthSizes() {
   std::vector<std::int32_t> sizes;
@@ -48,38 +45,9 @@ std::string ReadGrowthSizes(std::string_view text, Options& options) {
   return {};
 }
 
-namespace {
-
-// Plain decimal digits with at most one point and nine places after it.
-// (The browser build's C++ library reads no floating-point text with
-// from_chars.)
-std::optional<double> Decimal(std::string_view text) {
-  constexpr std::size_t MAX_PLACES = 9;
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view places =
-      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  const auto digits = [](std::string_view part) {
-    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (whole.empty() && places.empty()) return std::nullopt;
-  if (!digits(whole) || !digits(places) || places.size() > MAX_PLACES || whole.size() > 9) {
-    return std::nullopt;
-  }
-  double value = 0;
-  for (const char c : whole) value = value * 10 + (c - '0');
-  double scale = 1;
-  for (const char c : places) {
-    scale /= 10;
-    value += (c - '0') * scale;
-  }
-  return value;
-}
-
-}  // namespace
-
 std::string ReadGrowthBudget(std::string_view text, Options& options) {
-  const std::optional<double> parsed = Decimal(text);
+  // Whole seconds up to 3600, with up to nine places.
+  const std::optional<double> parsed = PlainDecimal(text, 4, 9);
   const double seconds = parsed.value_or(0);
   if (!parsed || !(seconds > 0) || seconds > MAX_GROWTH_BUDGET_S) {
     return "--budget takes seconds above 0 and at most 3600, not " + Quoted(text);

@@ -71,15 +71,6 @@ constexpr ValueOption VALUE_OPTIONS[] = {
 constexpr std::string_view RUNS = "--runs";
 constexpr std::string_view END_OF_OPTIONS = "--";
 
-// Appended piece by piece: GCC 12 warns falsely (-Wrestrict, GCC bug 105329)
-// about a short literal put before a std::string.
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted.append(text);
-  quoted.push_back('"');
-  return quoted;
-}
-
 // Plain decimal digits, at most four of them.
 std::optional<std::int32_t> WholeNumber(std::string_view text) {
   if (text.empty() || text.size() > 4) return std::nullopt;

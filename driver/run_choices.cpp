@@ -1,19 +1,12 @@
 #include "driver/run_choices.hpp"
 
+#include <cstdint>
+
 #include "driver/sort_table.hpp"
 #include "platform/controls.hpp"
 
 namespace sortbench {
 namespace {
-
-// Appended piece by piece: GCC 12 warns falsely (-Wrestrict, GCC bug 105329)
-// about a short literal put before a std::string.
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted.append(text);
-  quoted.push_back('"');
-  return quoted;
-}
 
 // Plain decimal digits only: no sign, no spaces, no hex, at most 9 digits.
 std::optional<int> WholeNumber(std::string_view text) {
@@ -27,6 +20,37 @@ std::optional<int> WholeNumber(std::string_view text) {
 }
 
 }  // namespace
+
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict, GCC bug 105329)
+// about a short literal put before a std::string.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted.push_back('"');
+  return quoted;
+}
+
+std::optional<double> PlainDecimal(std::string_view text, std::size_t whole_digits,
+                                   std::size_t places) {
+  const std::size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view fraction =
+      dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  if ((whole.empty() && fraction.empty()) || (dot != std::string_view::npos && fraction.empty()) ||
+      whole.size() > whole_digits || fraction.size() > places) {
+    return std::nullopt;
+  }
+  std::int64_t units = 0;  // of 10^-fraction.size()
+  std::int64_t scale = 1;
+  for (const std::string_view part : {whole, fraction}) {
+    for (const char c : part) {
+      if (c < '0' || c > '9') return std::nullopt;
+      units = units * 10 + (c - '0');
+    }
+  }
+  for (std::size_t i = 0; i < fraction.size(); ++i) scale *= 10;
+  return static_cast<double>(units) / static_cast<double>(scale);
+}
 
 std::optional<EntryRange> ParseEntryRange(std::string_view text, std::string& error) {
   const std::size_t dash = text.find('-');
@@ -45,33 +69,12 @@ std::optional<EntryRange> ParseEntryRange(std::string_view text, std::string& er
 }
 
 std::optional<double> ParseSpeed(std::string_view text, std::string& error) {
-  // Digits, then at most one point with digits after it; the value is
-  // counted in hundredths of a hundredth, exact for every accepted text.
-  const std::size_t dot = text.find('.');
-  const std::string_view whole = text.substr(0, dot);
-  const std::string_view fraction =
-      dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-  bool digits = !(whole.empty() && fraction.empty()) &&
-                !(dot != std::string_view::npos && fraction.empty()) && whole.size() <= 3 &&
-                fraction.size() <= 4;
-  long units = 0;  // of 1/10000
-  for (const char c : whole) {
-    digits = digits && c >= '0' && c <= '9';
-    units = units * 10 + (c - '0');
-  }
-  long scale = 10000;
-  units *= scale;
-  for (const char c : fraction) {
-    digits = digits && c >= '0' && c <= '9';
-    scale /= 10;
-    units += (c - '0') * scale;
-  }
-  if (!digits) {
+  const std::optional<double> speed = PlainDecimal(text, 3, 4);
+  if (!speed) {
     error = "--speed takes a factor from 0.1 to 10, such as 0.5 or 2, not " + Quoted(text);
     return std::nullopt;
   }
-  const double speed = static_cast<double>(units) / 10000.0;
-  if (speed < platform::MIN_SPEED || speed > platform::MAX_SPEED) {
+  if (*speed < platform::MIN_SPEED || *speed > platform::MAX_SPEED) {
     error = "--speed " + std::string(text) + " is out of range: it needs 0.1 <= F <= 10";
     return std::nullopt;
   }

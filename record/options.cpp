@@ -8,6 +8,8 @@
 namespace record {
 namespace {
 
+using sortbench::Quoted;
+
 constexpr int MIN_FPS = 1;
 constexpr int MAX_FPS = 120;
 constexpr int MIN_SCALE = 1;
@@ -51,13 +53,6 @@ std::optional<std::int64_t> Seconds(std::string_view text) {
   }
   if (seconds > MAX_TAIL_S || (seconds == MAX_TAIL_S && nanoseconds > 0)) return std::nullopt;
   return seconds * 1'000'000'000 + nanoseconds;
-}
-
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted.append(text);
-  quoted.push_back('"');
-  return quoted;
 }
 
 bool EndsWithCaseless(std::string_view text, std::string_view suffix) {
