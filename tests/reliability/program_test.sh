@@ -49,8 +49,8 @@
 #     where the sound does not fit, with one line that says so.
 #   program_test.sh out-of-memory PLAIN_SORTBENCH
 #     "-g" under address-space limits below the least it needs, down to where
-#     the C library itself gives up: one line and status 1 each time, "out of
-#     memory" among them, never an abort.
+#     the C library itself gives up: a line of its own and status 1 each
+#     time, "out of memory" among them, never an abort before that.
 #   program_test.sh display-faults SORTBENCH OUTPUT_DIR
 #     A display of 8-bit pixels: a notice that says what it lacks. The
 #     display lost during the run: one line that says so, and status 1.
