@@ -2,7 +2,10 @@
 # Times sortbench-record: a whole run and a clip of entries 5-6, each to MP4
 # (60 fps, scale 2), to MP4 with sound, and to GIF (its defaults, 25 fps at
 # scale 1), with the wall time, the file's size, the peak memory and the
-# video's own length; and the whole run's sound alone, to WAV.
+# video's own length, and the processor time of the recorder and ffmpeg
+# together (user and system), which a loaded machine moves less than the wall
+# time; and the whole run's sound alone, to WAV. The load average heads the
+# table.
 # The peak memory of an MP4 recording is ffmpeg's (the largest process of
 # the two); a GIF recording is the recorder alone. Then what a still costs:
 # the whole run to MP4 with a 60 s tail against the default 3 s. Then the
@@ -25,7 +28,7 @@ record() {
   local out="${*: -1}"
   local start_ns end_ns length
   start_ns="$(date +%s%N)"
-  if ! /usr/bin/time -f "%M" -o "$work/rss" "$recorder" "$@" \
+  if ! /usr/bin/time -f "%M %U %S" -o "$work/rss" "$recorder" "$@" \
        </dev/null >"$work/stdout" 2>"$work/stderr"; then
     echo "record: sortbench-record failed: $(cat "$work/stderr")" >&2
     exit 1
@@ -33,15 +36,17 @@ record() {
   end_ns="$(date +%s%N)"
   length="$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$out")"
   awk -v what="$what" -v length_s="$length" -v wall_ns="$((end_ns - start_ns))" \
-      -v size="$(stat -c %s "$out")" -v peak_kib="$(tail -1 "$work/rss")" 'BEGIN {
+      -v size="$(stat -c %s "$out")" -v used="$(tail -1 "$work/rss")" 'BEGIN {
     wall = wall_ns / 1e9
-    printf "recording: %-22s %9.2f %9.2f %10.1f %10.2f %8.1f\n", what, length_s, wall,
-           length_s / wall, size / 1048576, peak_kib / 1024
+    split(used, u, " ")
+    printf "recording: %-22s %9.2f %9.2f %10.1f %10.2f %8.1f %8.2f\n", what, length_s, wall,
+           length_s / wall, size / 1048576, u[1] / 1024, u[2] + u[3]
   }'
   rm -f "$out"
 }
 
-printf "recording: %-22s %9s %9s %9s %10s %8s\n" "what" "video s" "wall s" "video/wall" "size MiB" "peak MiB"
+echo "recording: load average $(cut -d' ' -f1-3 /proc/loadavg)"
+printf "recording: %-22s %9s %9s %9s %10s %8s %8s\n" "what" "video s" "wall s" "video/wall" "size MiB" "peak MiB" "cpu s"
 for format in mp4 mp4+sound gif; do
   for entries in 1-13 5-6; do
     args=(--entries "$entries")

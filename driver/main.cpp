@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,7 @@ namespace {
 
 constexpr int USAGE_STATUS = 2;
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   // Help, the version and mistakes in the command line are answered before
   // any window opens.
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -42,4 +41,15 @@ int main(int argc, char** argv) {
   return platform::RunApplication(argc, argv, sortbench::BenchmarkMain, {.sound = sound,
                                    .plots = parsed.options.show_plots != 0,
                                    .controls = parsed.options.controls});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("sortbench: out of memory\n", stderr);
+    return 1;
+  }
 }

@@ -22,6 +22,8 @@ class SoundSink {
   virtual ~SoundSink() = default;
   // Throws RecordingFailed.
   virtual void WriteSamples(std::span<const std::int16_t> samples) = 0;
+  // Whether the samples are coded with loss, which moves their peaks.
+  virtual bool Lossy() const { return false; }
 };
 
 class Encoder {

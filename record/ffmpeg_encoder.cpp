@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
+#include <string_view>
 
 #include "platform/os/ending_signals.hpp"
 #include "record/avi_stream.hpp"
@@ -30,6 +31,18 @@ constexpr std::size_t REPEATS_AT_ONCE = 512;
 // Far longer than any stop takes, short beside an entry's pauses.
 constexpr std::chrono::milliseconds LONGEST_WAIT_FOR_STOP{200};
 constexpr long STOP_POLL_NS = 100'000;
+// libx264's frame threads. Its default, one and a half a processor (12 on 8
+// processors), took a third more processor time than 4 on a whole run's
+// frames, and no less wall time: ffmpeg's own thread, which reads, converts
+// and scales each frame, sets the pace (measured at loads of 5 to 25).
+constexpr const char* X264_THREADS = "4";
+// ffmpeg allocates and frees buffers of 300 KiB to 2 MiB for each frame; the
+// C library gives the top of its heap back to the system each time and
+// faults it in again, zeroed, for the next frame: a third of ffmpeg's
+// processor time went to the kernel. With the heap kept, and grown in larger
+// steps, its system time fell from 4 to 7 s to 1 to 2 s, and its user time
+// by a tenth. Settings of the user's own come later, and so win.
+constexpr const char* KEPT_HEAP = "glibc.malloc.trim_threshold=268435456:glibc.malloc.top_pad=67108864";
 
 const std::vector<unsigned char>& FrameHeader() {
   static const std::vector<unsigned char> header = AviFrameHeader();
@@ -41,9 +54,29 @@ const std::vector<unsigned char>& SomeRepeats() {
   return repeats;
 }
 
+// The recorder's environment for ffmpeg, with KEPT_HEAP before any tunables
+// of the user's.
+std::vector<std::string> FfmpegEnvironment() {
+  constexpr std::string_view TUNABLES = "GLIBC_TUNABLES=";
+  std::vector<std::string> variables;
+  std::string tunables(TUNABLES);
+  tunables.append(KEPT_HEAP);
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view text = *variable;
+    if (text.starts_with(TUNABLES)) {
+      tunables.push_back(':');
+      tunables.append(text.substr(TUNABLES.size()));
+    } else {
+      variables.emplace_back(text);
+    }
+  }
+  variables.push_back(tunables);
+  return variables;
+}
+
 // What the child does between fork and exec: only calls that are safe there.
-[[noreturn]] void BecomeFfmpeg(char* const* argv, int frames, int messages, int report,
-                               pid_t parent, const sigset_t& to_default) {
+[[noreturn]] void BecomeFfmpeg(char* const* argv, char* const* envp, int frames, int messages,
+                               int report, pid_t parent, const sigset_t& to_default) {
   // Ended with the recorder, however the recorder ends: even a SIGKILL, even
   // while stopped. This follows the thread that forks, the recorder's only one.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -67,7 +100,7 @@ const std::vector<unsigned char>& SomeRepeats() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
   errno = 0;
   static_cast<void>(nice(ENCODER_NICENESS_STEP));
-  execvp(argv[0], argv);
+  execvpe(argv[0], argv, envp);
   const int error = errno;
   static_cast<void>(write(report, &error, sizeof error));
   _exit(127);
@@ -93,7 +126,7 @@ std::vector<std::string> FfmpegArguments(const std::string& path, const FfmpegOu
         "-vf", "scale=iw*" + s + ":ih*" + s +
                    ":flags=neighbor:out_color_matrix=bt601:out_range=tv,fps=" +
                    std::to_string(output.fps),
-        "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+        "-c:v", "libx264", "-preset", "ultrafast", "-threads", X264_THREADS, "-pix_fmt", "yuv420p",
         "-colorspace", "smpte170m", "-color_primaries", "bt709", "-color_trc", "bt709",
         "-color_range", "tv"});
     // The AAC encoder starts with a frame of silence of its own (1024
@@ -144,13 +177,18 @@ void FfmpegEncoder::Start(const FfmpegOutput& output) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  const std::vector<std::string> variables = FfmpegEnvironment();
+  std::vector<char*> envp;
+  for (const std::string& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
+  envp.push_back(nullptr);
   // Whatever the recorder ignores or handles, ffmpeg gets the defaults.
   const sigset_t to_default = platform::EndingSignals();
   const pid_t parent = getpid();
 
   const pid_t child = fork();
   if (child == 0) {
-    BecomeFfmpeg(argv.data(), frames[0], fileno(messages_), report[1], parent, to_default);
+    BecomeFfmpeg(argv.data(), envp.data(), frames[0], fileno(messages_), report[1], parent,
+                 to_default);
   }
   const int fork_error = errno;
   close(frames[0]);

@@ -44,6 +44,7 @@ class FfmpegEncoder final : public Encoder, SoundSink {
   SoundSink* Sound() override { return streams_.sound ? this : nullptr; }
   void WriteFrames(const platform::ColourIndex* screen, std::int64_t count) override;
   void WriteSamples(std::span<const std::int16_t> samples) override;
+  bool Lossy() const override { return format_ == Format::MP4; }  // AAC
   // Stops ffmpeg's processes until Resume, and returns once they have
   // stopped (or after a fifth of a second at most).
   void Suspend() override;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,7 @@ class ProgressLine {
   bool aside_ = false;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Record(int argc, char** argv) {
   // Before anything is opened: a closed stdout must not become the video.
   platform::HoldClosedStandardDescriptors();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -112,6 +111,9 @@ int main(int argc, char** argv) {
   } unhook;
   try {
     record::RecordRun(options, hooks);
+  } catch (const std::bad_alloc&) {
+    progress.End();
+    throw;
   } catch (const record::RecordingFailed& failure) {
     progress.End();
     std::fprintf(stderr, "%s: %s\n", PROGRAM, failure.what());
@@ -123,4 +125,15 @@ int main(int argc, char** argv) {
   }
   progress.End();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Record(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: out of memory\n", PROGRAM);
+    return 1;
+  }
 }

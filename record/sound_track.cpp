@@ -18,7 +18,8 @@ SoundTrack::SoundTrack(const FrameRecorder& video, RecordingClock& clock, SoundS
     : RunSounds([this](const sound::SoundCommand& command) { Play(command); }),
       video_(video),
       clock_(clock),
-      sink_(sink) {}
+      sink_(sink),
+      synthesizer_(sink.Lossy() ? LOSSY_CEILING : sound::CEILING) {}
 
 void SoundTrack::Play(const sound::SoundCommand& command) {
   if (!video_.Recording()) return;

@@ -19,11 +19,20 @@
 
 namespace record {
 
+// The limiter's ceiling for a sink that codes with loss: -2 dBFS. AAC,
+// decoded, peaks above the samples it was given (the coding drops parts of
+// the waveform that held its peaks down): a whole run held at -1 dBFS
+// decoded to 0.917 (-0.76 dBFS), held here to 0.825 (-1.67 dBFS). So the
+// decoded track stays at or below -1 dBFS, as a true-peak limit asks of a
+// lossy file; the sound alone (WAV, FLAC) keeps -1 dBFS.
+inline constexpr float LOSSY_CEILING = 0.794328235F;
+
 // The sample at which a moment of the video falls: the nearest one.
 std::int64_t SampleAt(std::int64_t video_ns);
 
 // What the run sounds, rendered into the recording's sound: attach it after
-// the frame recorder, whose time it follows.
+// the frame recorder, whose time it follows. A lossy sink's sound is limited
+// at LOSSY_CEILING.
 class SoundTrack final : public sound::RunSounds {
  public:
   SoundTrack(const FrameRecorder& video, RecordingClock& clock, SoundSink& sink);

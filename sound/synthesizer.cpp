@@ -38,7 +38,7 @@ float Triangle(double phase) {
 
 }  // namespace
 
-Synthesizer::Synthesizer() = default;
+Synthesizer::Synthesizer(float ceiling) : ceiling_(std::min(ceiling, CEILING)) {}
 
 void Synthesizer::Apply(const SoundCommand& command) {
   switch (command.kind) {
@@ -155,7 +155,7 @@ void Synthesizer::Render(std::span<float> out) {
       gain_ += (target - gain_) * (target < gain_ ? GAIN_FALLS : GAIN_RISES);
       const float sample = mix[i] * gain_;
       peak_ = std::max(std::fabs(sample), peak_ * LIMITER_LET_GO);
-      out[i] = peak_ > CEILING ? sample * (CEILING / peak_) : sample;
+      out[i] = peak_ > ceiling_ ? sample * (ceiling_ / peak_) : sample;
     }
     out = out.subspan(n);
   }

@@ -21,7 +21,7 @@ inline constexpr int RELEASE_SAMPLES = SAMPLE_RATE / 50;   // 20 ms
 inline constexpr std::int32_t SHORTEST_GATE_MS = 30;
 // A voice's peak before the mix's gain: -6 dBFS.
 inline constexpr float VOICE_AMPLITUDE = 0.5F;
-// The loudest sample written: -1 dBFS.
+// The loudest sample written, unless a lower one is asked for: -1 dBFS.
 inline constexpr float CEILING = 0.891250938F;
 // Voices that may hold at once; the oldest gives way to a new one.
 inline constexpr int MAX_HELD_VOICES = 48;
@@ -29,11 +29,12 @@ inline constexpr int VOICE_POOL = 64;
 
 class Synthesizer {
  public:
-  Synthesizer();
+  // ceiling: the limiter's, at most CEILING.
+  explicit Synthesizer(float ceiling = CEILING);
 
   // Takes effect from the next sample rendered.
   void Apply(const SoundCommand& command);
-  // The next samples, mono, each within [-CEILING, CEILING].
+  // The next samples, mono, each within [-ceiling, ceiling].
   void Render(std::span<float> out);
 
   // Voices that still make sound, releasing ones included; the sweep is one.
@@ -64,6 +65,7 @@ class Synthesizer {
   static void Play(Voice& voice, std::span<float> mix, std::span<float> levels);
   void PlaySweep(std::span<float> mix, std::span<float> levels);
 
+  const float ceiling_;
   std::array<Voice, VOICE_POOL> voices_;
   Sweep sweep_;
   std::uint64_t next_serial_ = 1;

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -135,11 +136,15 @@ void SetUnlessChosen(const char* hint, const char* value) {
 // Without a graphics card, GL is drawn by the processor, on threads and in an
 // address space that a limited process may not have (see renderer_choice.hpp);
 // then the window is drawn without GL. A renderer that the user chose
-// (SDL_RENDER_DRIVER) still wins.
-void ChooseRendererForTheRoom() {
+// (SDL_RENDER_DRIVER) still wins. The sound's device, when asked for, starts
+// a thread of its own before the window opens.
+void ChooseRendererForTheRoom(bool sound) {
   const int driver_threads =
       GlDriverThreads(SDL_getenv("LP_NUM_THREADS"), sysconf(_SC_NPROCESSORS_ONLN));
-  if (GlFits(LookAtRoom(driver_threads + 1), driver_threads)) return;
+  const int sound_threads = sound ? 1 : 0;
+  ProcessRoom room = LookAtRoom(driver_threads + 1 + sound_threads);
+  room.threads_to_spare -= sound_threads;
+  if (GlFits(room, driver_threads)) return;
   SetUnlessChosen(SDL_HINT_RENDER_DRIVER, "software");
   // Or SDL would back the window's surface with a GL texture after all.
   SetUnlessChosen(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -165,7 +170,7 @@ std::string WhatTheDisplayLacks(const std::string& reason) {
 class Video {
  public:
   // Before the program starts threads of its own.
-  explicit Video(std::string_view program_name) {
+  Video(std::string_view program_name, bool sound) {
     // Ctrl-C and SIGTERM should end the program at once, not become a
     // request to close the window, which only counts as a key.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -185,7 +190,7 @@ class Video {
       }
       SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
-    ChooseRendererForTheRoom();
+    ChooseRendererForTheRoom(sound);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       absent_reason_ = SDL_GetError();
       return;
@@ -230,13 +235,15 @@ class Application {
   void Handle(const SDL_Event& event, bool& redraw);
   void ShowControlsInTitle();
   // Program's thread.
+  void WaitToBegin();
   void Wake();
   void EndProgram();
   bool AskForWindow(std::string& notice);
   void CarryOnWithoutScreen(const std::string& notice);
-  // Main thread, before and after the program's.
+  // Main thread, while the program's waits to begin, and after it ended.
   void StartSound();
   void StopSound();
+  void LetProgramBegin();
 
   const std::string name_;
   const ApplicationOptions options_;
@@ -255,6 +262,7 @@ class Application {
   // Between the threads.
   std::mutex mutex_;
   std::condition_variable changed_;
+  bool may_begin_ = false;
   bool window_requested_ = false;
   std::optional<std::string> window_answer_;  // why there is no window; empty: it is open
   std::atomic<bool> done_{false};
@@ -264,8 +272,7 @@ class Application {
 };
 
 int Application::Run(const Program& program, const std::vector<std::string>& args) {
-  video_.emplace(name_);
-  if (options_.sound) StartSound();
+  video_.emplace(name_, options_.sound);
   if (video_->Up()) {
     const Uint32 registered = SDL_RegisterEvents(1);
     if (registered != static_cast<Uint32>(-1)) wake_event_ = registered;
@@ -280,6 +287,7 @@ int Application::Run(const Program& program, const std::vector<std::string>& arg
       // large part of a 1 ms pause.
       prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 #endif
+      WaitToBegin();
       try {
         status = program(args);
       } catch (...) {
@@ -289,12 +297,17 @@ int Application::Run(const Program& program, const std::vector<std::string>& arg
     });
   } catch (const std::system_error& error) {
     // Too little memory or too many threads: nothing has run yet.
-    StopSound();
     video_.reset();
     std::fprintf(stderr, "%s: cannot start the program's thread: %s\n", name_.c_str(),
                  error.what());
     return 1;
   }
+  // The program's thread is there before the sound, which only takes what
+  // room the run leaves; it begins once the sound is up or given up, so that
+  // it writes nothing while the device's opening holds stderr back, and its
+  // first picture already sounds.
+  if (options_.sound) StartSound();
+  LetProgramBegin();
   ServeUntilDone();
   logic.join();
 
@@ -314,19 +327,38 @@ int Application::Run(const Program& program, const std::vector<std::string>& arg
 }
 
 void Application::StartSound() {
-  player_ = std::make_unique<sound::LivePlayer>();
   std::string reason;
-  audio_ = AudioOutput::Open(*player_, reason);
-  if (!audio_) {
-    std::fprintf(stderr, "%s: no sound (%s); the run goes on silent\n", name_.c_str(),
-                 reason.empty() ? "no audio device" : reason.c_str());
-    std::fflush(stderr);
-    player_.reset();
-    return;
+  try {
+    player_ = std::make_unique<sound::LivePlayer>();
+    audio_ = AudioOutput::Open(*player_, reason);
+    if (audio_) {
+      run_sounds_ = std::make_unique<sound::RunSounds>([player = player_.get()](
+                                                           const sound::SoundCommand& command) {
+        player->Submit(command);
+      });
+      AttachListener(run_sounds_.get());
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory";
   }
-  run_sounds_ = std::make_unique<sound::RunSounds>(
-      [player = player_.get()](const sound::SoundCommand& command) { player->Submit(command); });
-  AttachListener(run_sounds_.get());
+  StopSound();
+  std::fprintf(stderr, "%s: no sound (%s); the run goes on silent\n", name_.c_str(),
+               reason.empty() ? "no audio device" : reason.c_str());
+  std::fflush(stderr);
+}
+
+void Application::LetProgramBegin() {
+  {
+    const std::lock_guard lock(mutex_);
+    may_begin_ = true;
+  }
+  changed_.notify_all();
+}
+
+void Application::WaitToBegin() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return may_begin_; });
 }
 
 void Application::StopSound() {

@@ -25,8 +25,8 @@ extern "C" void FillBuffer(void* player, Uint8* stream, int bytes) {
 
 // alsa-lib writes its complaints straight to stderr (a machine without a
 // sound card gets a dozen lines of them); SDL's reason, which the caller
-// reports in one line, says the same. Held only on the main thread while no
-// other thread of the program runs yet.
+// reports in one line, says the same. Held only on the main thread while the
+// program's thread waits to begin, and no other thread writes.
 class StderrHeldBack {
  public:
   StderrHeldBack() : saved_(dup(STDERR_FILENO)) {

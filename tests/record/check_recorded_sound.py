@@ -12,8 +12,11 @@
     The three entries' first shown pictures each change the array, and so
     sound; Insert Sort's does not (its second picture is its first tone),
     which the frames alone could not tell from a tone that came late.
+    Decoded, no sample of it is louder than -1 dBFS.
   - The sound alone as WAV and FLAC: 48 kHz, mono, as long as the recorded
-    stretch, silent until the first entry's time is taken.
+    stretch, silent until the first entry's time is taken, and limited at
+    -1 dBFS itself (Shell Sort 2's texture reaches it): only the lossy
+    track leaves room below that.
 """
 import array
 import json
@@ -31,6 +34,8 @@ QUIET = 30     # of 32767: what counts as silence after AAC's coding
 LOUD = 300     # and as sound
 SHORTEST_SILENCE_S = 0.025  # a frame and a half
 TOLERANCE_S = 0.001
+CEILING = 10 ** (-1 / 20) * 32768  # -1 dBFS in 16-bit samples
+LOSSY_CEILING = 10 ** (-2 / 20) * 32768  # the AAC track's samples before coding
 
 
 def fail(message):
@@ -64,6 +69,10 @@ def samples_of(path, stream="a:0"):
     samples = array.array("h")
     samples.frombytes(raw)
     return samples
+
+
+def peak_of(samples):
+    return max(max(samples), -min(samples))
 
 
 def onsets_after_silence(samples):
@@ -124,6 +133,11 @@ def check_mp4(recorder, work):
     length_s = len(samples) / RATE
     if abs(length_s - video_duration) > 0.03:
         fail("the sound lasts %.3f s, the video %.3f s" % (length_s, video_duration))
+    # Entries 1 to 3 reach the limiter: held at -1 dBFS before the coding, the
+    # decoded track peaked at -0.87 dBFS.
+    if peak_of(samples) > CEILING:
+        fail("the decoded AAC track peaks at %.2f dBFS, above -1 dBFS"
+             % (20 * math.log10(peak_of(samples) / 32768)))
     onsets = onsets_after_silence(samples)
     changes = square_changes(clip)
     if len(onsets) < 2:
@@ -164,6 +178,9 @@ def check_sound_alone(recorder, work):
         length_s = len(samples) / RATE
         if not least <= length_s < least + 1.5:
             fail("%s: %.3f s of sound for a stretch of at least %.3f s" % (kind, length_s, least))
+        if not LOSSY_CEILING < peak_of(samples) <= CEILING + 1:
+            fail("%s: the sound peaks at %.2f dBFS, not at its limit of -1 dBFS"
+                 % (kind, 20 * math.log10(peak_of(samples) / 32768)))
         first = onsets_after_silence(samples)[0] / RATE
         if first < times[4]:
             fail("%s: sound at %.4f s, before Shell Sort's timing (%.4f s) is over"

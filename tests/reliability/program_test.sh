@@ -41,6 +41,16 @@
 #     Under Xvfb, a process limit of 2 and 3 (as a user without privileges),
 #     an address-space limit of 120 to 600 MiB (a build without sanitizers),
 #     a stack of 256 KiB (also with no display): the window still draws.
+#   program_test.sh sound-process-limit SORTBENCH
+#   program_test.sh sound-address-space PLAIN_SORTBENCH
+#     With no display, --sound on SDL's disk driver under a process limit of
+#     2 (as a user without privileges) and under address-space limits from
+#     the least that a silent run with plots needs: the run goes on, silent
+#     where the sound does not fit, with one line that says so.
+#   program_test.sh out-of-memory PLAIN_SORTBENCH
+#     "-g" under address-space limits below the least it needs, down to where
+#     the C library itself gives up: a line of its own and status 1 each
+#     time, "out of memory" among them, never an abort before that.
 #   program_test.sh display-faults SORTBENCH OUTPUT_DIR
 #     A display of 8-bit pixels: a notice that says what it lacks. The
 #     display lost during the run: one line that says so, and status 1.
@@ -648,6 +658,132 @@ address_space() {
     'ulimit -v "$1" && LP_NUM_THREADS=2 SDL_RENDER_DRIVER= exec "$2" -g' - $((600 * 1024)) "$program"
 }
 
+# timed_under NAME COMMAND...: COMMAND, a console run with plots under
+# whatever limits it is given, with SDL's disk audio driver writing into
+# $sound_dir. Waits for the first entry's time on stdout, then ends the run by
+# SIGTERM. Sets run_timed to 1 when the run got there and was still running
+# (else run_status to how it ended), and run_err to its stderr.
+timed_under() {
+  local name=$1
+  shift
+  local out=$scratch/$name.out
+  run_err=$scratch/$name.err run_timed=0 run_status=0
+  rm -f "$sound_dir/sound.raw"
+  "${no_display_env[@]}" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$sound_dir/sound.raw" \
+    "$@" </dev/null >"$out" 2>"$run_err" &
+  program_pid=$!
+  first_time_or_end() { grep -qs '^  Elaps: ' "$out" || not_running "$program_pid"; }
+  wait_for 60 first_time_or_end || fail "$name: no time printed within 60 s"
+  if running "$program_pid" && grep -qs '^  Elaps: ' "$out"; then
+    run_timed=1
+    kill -TERM "$program_pid"
+  fi
+  wait_exit "$program_pid" 60
+  program_pid=""
+  run_status=$exit_status
+}
+
+# check_sound_given_up NAME: the run went on, and its stderr holds the
+# no-display line and at most the one line that gives the sound up.
+# Sets sound_given_up to 1 when that line is there.
+check_sound_given_up() {
+  local name=$1
+  [ "$run_timed" -eq 1 ] && [ "$run_status" -eq 143 ] ||
+    { cat "$run_err" >&2; fail "$name: the run ended with status $run_status before its first time"; }
+  sound_given_up=0
+  grep -q '^sortbench: no sound (.*); the run goes on silent$' "$run_err" && sound_given_up=1
+  [ "$(wc -l <"$run_err")" -eq $((1 + sound_given_up)) ] &&
+    grep -q '^sortbench: no display available (.*); showing text on standard output$' "$run_err" ||
+    { cat "$run_err" >&2; fail "$name: stderr should hold the no-display line and at most a no-sound line"; }
+}
+
+# The process's own threads, the main one and the program's, fit a limit of
+# 2; the sound's device would be a third. As in process_limit, as a user id
+# that owns no other process.
+sound_process_limit() {
+  local program=$1
+  if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
+    echo "sound under a process limit: skipped, it needs root and setpriv to run the program as another user"
+    exit 77
+  fi
+  local copy=$scratch/bin uid=$((61000 + $$ % 3000))
+  while [ -n "$(ps -o pid= -u "$uid" 2>/dev/null)" ]; do uid=$((uid + 1)); done
+  mkdir -p "$copy"
+  cp "$program" "$copy/sortbench"
+  sound_dir=$scratch/sound
+  mkdir -p "$sound_dir"
+  chmod 755 "$scratch" "$copy" "$copy/sortbench"
+  chmod 777 "$sound_dir"
+  local option
+  for option in -x --sound; do
+    timed_under "process limit 2 $option" bash -c \
+      'ulimit -u 2 && exec setpriv --reuid="$1" --regid="$1" --clear-groups "$2" "$3"' \
+      - "$uid" "$copy/sortbench" "$option"
+    check_sound_given_up "process limit 2, $option"
+  done
+  [ "$sound_given_up" -eq 1 ] || fail "process limit 2: the sound's device started a third thread"
+  echo "sound under a process limit of 2: ok, the run went on silent"
+}
+
+# The least address space, to a MiB, in which a silent run with plots gets to
+# its first time; then --sound from there up: the run goes on each time, and
+# at the least the sound does not fit. A build without sanitizers.
+sound_address_space() {
+  local program=$1 low=4 high=512 middle limit
+  sound_dir=$scratch/sound
+  mkdir -p "$sound_dir"
+  fits_silent() {
+    timed_under "silent at $1 MiB" bash -c 'ulimit -v "$1" && exec "$2" -x' - $(($1 * 1024)) "$program"
+    [ "$run_timed" -eq 1 ]
+  }
+  fits_silent "$high" || { cat "$run_err" >&2; fail "a silent run does not fit in $high MiB"; }
+  while [ $((high - low)) -gt 1 ]; do
+    middle=$(((low + high) / 2))
+    if fits_silent "$middle"; then high=$middle; else low=$middle; fi
+  done
+  local given_up_at=()
+  for ((limit = high; limit <= high + 16; limit++)); do
+    timed_under "sound at $limit MiB" bash -c 'ulimit -v "$1" && exec "$2" --sound' \
+      - $((limit * 1024)) "$program"
+    check_sound_given_up "--sound in $limit MiB"
+    [ "$sound_given_up" -eq 1 ] && given_up_at+=("$limit")
+  done
+  [ "${given_up_at[0]:-}" = "$high" ] ||
+    fail "the sound fitted in $high MiB, the least for a silent run: nothing was tested"
+  echo "sound under address-space limits: ok, a silent run needs $high MiB; the sound was given up at ${given_up_at[*]} MiB"
+}
+
+# From the least address space (to 64 KiB) that a "-g" run needs, down in
+# steps of 128 KiB: each run ends with a line of its own and status 1 (no
+# thread, or out of memory), until the run no longer gets that far (the
+# dynamic loader, or the C library's unwinder, which itself needs memory to
+# carry an exception to main). Out of memory must have been told on the way.
+out_of_memory() {
+  local program=$1 low=4096 high=262144 middle limit status err=$scratch/err told=0
+  g_run_under() {
+    status=0
+    bash -c 'ulimit -v "$1" && exec "$2" -g' - "$1" "$program" </dev/null >/dev/null 2>"$err" ||
+      status=$?
+  }
+  g_run_under "$high"
+  [ "$status" -eq 0 ] || { cat "$err" >&2; fail "-g does not fit in $high KiB"; }
+  while [ $((high - low)) -gt 64 ]; do
+    middle=$(((low + high) / 2))
+    g_run_under "$middle"
+    if [ "$status" -eq 0 ]; then high=$middle; else low=$middle; fi
+  done
+  for ((limit = high - 128; limit > 0; limit -= 128)); do
+    g_run_under "$limit"
+    # The no-display line may come first, when the run itself began.
+    [ "$status" -eq 1 ] && [ "$(grep -vc '^sortbench: no display available' "$err")" -eq 1 ] &&
+      tail -1 "$err" | grep -q '^sortbench: ' || break
+    grep -qx 'sortbench: out of memory' "$err" && told=$((told + 1))
+  done
+  [ "$told" -gt 0 ] ||
+    { cat "$err" >&2; fail "at $limit KiB the run ended with status $status before any run said it was out of memory"; }
+  echo "out of memory: ok, -g needs $high KiB; told out of memory $told times, down to $((limit + 128)) KiB"
+}
+
 # A stack of 256 KiB, under which ls, bash and python3 run.
 small_stack() {
   local program=$1 picture_helper=$2 output=$3 out=$scratch/out err=$scratch/err status=0
@@ -748,9 +884,12 @@ case "$mode" in
   process-limit) process_limit "$@" ;;
   address-space) address_space "$@" ;;
   small-stack) small_stack "$@" ;;
+  sound-process-limit) sound_process_limit "$@" ;;
+  sound-address-space) sound_address_space "$@" ;;
+  out-of-memory) out_of_memory "$@" ;;
   display-faults) display_faults "$@" ;;
   close-once) close_once "$@" ;;
   memcheck-build) memcheck_build "$@" ;;
   memcheck) memcheck "$@" ;;
-  *) fail "usage: program_test.sh arguments|plot-decision|no-server|flood|window-end|window-g|signals|write-errors|video-drivers|no-thread|no-gl|process-limit|address-space|small-stack|display-faults|close-once|memcheck-build|memcheck ..." ;;
+  *) fail "usage: program_test.sh arguments|plot-decision|no-server|flood|window-end|window-g|signals|write-errors|video-drivers|no-thread|no-gl|process-limit|address-space|small-stack|sound-process-limit|sound-address-space|out-of-memory|display-faults|close-once|memcheck-build|memcheck ..." ;;
 esac

@@ -206,8 +206,65 @@ TEST(Synthesizer, ManyVoicesNeverClipAndKeepTheLevelOfOne) {
     EXPECT_LE(peak, CEILING) << per_picture << " a picture";
     const double level = Rms(samples, 4800, samples.size());
     EXPECT_NEAR(20 * std::log10(level / one), 0.0, 3.0) << per_picture << " a picture";
-    EXPECT_LE(busy.SoundingVoices(), VOICE_POOL + 1);
+    // Many indeed: every voice of the pool sounds at the end (but one that
+    // may just have faded out), none left idle that the level above did not
+    // have to carry.
+    EXPECT_GE(busy.SoundingVoices(), VOICE_POOL - 1) << per_picture << " a picture";
   }
+}
+
+TEST(Synthesizer, TheLimiterTurnsAChordDownWholeNotClipped) {
+  // Eight voices in unison add up in amplitude, far above the ceiling; the
+  // same voice alone stays below it. The limiter turns the chord down as a
+  // whole and holds the gain between its peaks, so the chord keeps the
+  // single voice's shape; a clipper would flatten its peaks and leave the
+  // rest loud.
+  Synthesizer alone;
+  alone.Apply(Tones({230}, 1000));
+  const std::vector<float> single = Render(alone, SAMPLE_RATE / 5);
+  Synthesizer chord;
+  chord.Apply(Tones({230, 230, 230, 230, 230, 230, 230, 230}, 1000));
+  const std::vector<float> limited = Render(chord, SAMPLE_RATE / 5);
+
+  float peak = 0;
+  double least_ratio = 1e9;
+  double most_ratio = 0;
+  for (std::size_t i = SAMPLE_RATE / 10; i < limited.size(); ++i) {  // after the attack
+    peak = std::max(peak, std::fabs(limited[i]));
+    if (std::fabs(single[i]) < 0.05F) continue;
+    const double ratio = limited[i] / single[i];
+    least_ratio = std::min(least_ratio, ratio);
+    most_ratio = std::max(most_ratio, ratio);
+  }
+  EXPECT_LE(peak, CEILING * (1 + 1e-6));  // the scaling's rounding
+  EXPECT_GT(peak, 0.97F * CEILING) << "turned down further than the ceiling asks";
+  // The gain lets go over 100 ms: within one period of 126 samples it rises
+  // by under 3 %.
+  EXPECT_LT(most_ratio / least_ratio, 1.04) << "the chord's shape is not the voice's";
+}
+
+TEST(Synthesizer, AtMost48TonesHoldAndTheOldestGivesWay) {
+  // The first tone high (1200 Hz), the others low (120 to 150 Hz), so that
+  // the first one's pitch shows whether it still sounds.
+  Synthesizer synthesizer;
+  synthesizer.Apply(Tones({460}, 2000));
+  for (std::int16_t from = 1; from < MAX_HELD_VOICES; from += MAX_TONES_PER_PICTURE) {
+    std::vector<std::int16_t> values;
+    for (std::int16_t v = from; v < std::min<int>(from + MAX_TONES_PER_PICTURE, MAX_HELD_VOICES); ++v) {
+      values.push_back(v);
+    }
+    synthesizer.Apply(Tones(values, 2000));
+  }
+  Render(synthesizer, SAMPLE_RATE / 20);
+  EXPECT_EQ(synthesizer.SoundingVoices(), MAX_HELD_VOICES);
+  const double before = Strength(Render(synthesizer, SAMPLE_RATE / 10), FrequencyOf(460));
+
+  synthesizer.Apply(Tones({MAX_HELD_VOICES}, 2000));  // one more: the first gives way
+  Render(synthesizer, RELEASE_SAMPLES + 10);
+  EXPECT_EQ(synthesizer.SoundingVoices(), MAX_HELD_VOICES);
+  const double after = Strength(Render(synthesizer, SAMPLE_RATE / 10), FrequencyOf(460));
+  EXPECT_GT(before, 0.01);
+  EXPECT_LT(after, before / 20) << "the oldest tone should have been released";
 }
 
 // The pitch of the sweep over a stretch, from the samples' rising zero

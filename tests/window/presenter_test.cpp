@@ -262,6 +262,10 @@ TEST_F(PublishPointsTest, DrawingIsHandedOverAtTheNextPrintOrPause) {
 }
 
 TEST_F(PublishPointsTest, AttachingCarriesTheWholeScreen) {
+  // Drawn and handed over before the new listener comes: nothing of it is
+  // left to hand over, but the new listener has never seen it.
+  FillBox(20, 20, 40, 40, COLOUR_LIGHT_RED);
+  PublishFrame();
   DetachListener(&exchange_);
   FillBox(200, 200, 210, 210, COLOUR_WHITE);
   PublishFrame();  // nowhere to go
