@@ -15,6 +15,7 @@ struct Flag {
 };
 constexpr Flag FLAGS[] = {
     {"--sound", &Options::sound},
+    {"--counts", &Options::counts},
     {"--help", &Options::help},
     {"--version", &Options::version},
 };
@@ -33,6 +34,7 @@ constexpr FileOption FILE_OPTIONS[] = {
 };
 
 constexpr std::string_view RUNS = "--runs";
+constexpr std::string_view INPUT = "--input";
 constexpr std::string_view END_OF_OPTIONS = "--";
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -46,6 +48,13 @@ std::optional<std::int32_t> WholeNumber(std::string_view text) {
     value = value * 10 + (c - '0');
   }
   return value;
+}
+
+// "random, ascending, ...": every name --input takes.
+std::string InputNames() {
+  std::string names;
+  for (const Input input : ALL_INPUTS) names += (names.empty() ? "" : ", ") + std::string(InputName(input));
+  return names;
 }
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
@@ -72,6 +81,8 @@ std::string CheckTogether(const Options& options) {
 
 }  // namespace
 
+bool Options::WantsCounts() const { return counts || WantsStatistics(); }
+
 bool Options::WantsStatistics() const {
   return runs > 1 || !export_json.empty() || !export_csv.empty() || !export_markdown.empty() ||
          !chart.empty() || !compare.empty();
@@ -80,7 +91,7 @@ bool Options::WantsStatistics() const {
 const char* const USAGE =
     "usage: sortbench [-g] [--sound] [--runs N] [--export-json FILE]\n"
     "                 [--export-csv FILE] [--export-markdown FILE] [--chart FILE.svg]\n"
-    "                 [--compare FILE.json]\n"
+    "                 [--compare FILE.json] [--counts] [--input NAME]\n"
     "Times twelve sorting methods on the same 460 numbers, then shows each of them\n"
     "at work in a window.\n"
     "  -g                      times only, no plots and no pauses (first argument only)\n"
@@ -96,6 +107,10 @@ const char* const USAGE =
     "  --chart FILE.svg        a bar chart of the sorts' own times, as SVG\n"
     "  --compare FILE.json     this run against an earlier --export-json: the change\n"
     "                          of each median and whether it is clear\n"
+    "  --counts                after the entries, what each method did: comparisons,\n"
+    "                          exchanges and writes per sort, its working memory\n"
+    "  --input NAME            what every entry sorts (default random); --input help\n"
+    "                          lists the inputs\n"
     "  --help                  show this text\n"
     "  --version               show the version\n";
 
@@ -126,7 +141,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     for (const FileOption& candidate : FILE_OPTIONS) {
       if (name == candidate.name) file_option = &candidate;
     }
-    if (file_option == nullptr && name != RUNS) {
+    if (file_option == nullptr && name != RUNS && name != INPUT) {
       parsed.error = "unknown option " + Quoted(arg) + " (see --help)";
       return parsed;
     }
@@ -138,7 +153,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
       value = args[++i];
     } else {
-      parsed.error = std::string(name) + (name == RUNS ? " needs a number" : " needs a FILE") +
+      parsed.error = std::string(name) +
+                     (name == RUNS ? " needs a number" : name == INPUT ? " needs a NAME" : " needs a FILE") +
                      " (see --help)";
       return parsed;
     }
@@ -150,6 +166,19 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       options.*file_option->field = value;
       continue;
     }
+    if (name == INPUT) {
+      const std::optional<Input> input = InputNamed(value);
+      if (value == "help") {
+        options.input_help = true;
+      } else if (!input) {
+        parsed.error = "--input takes one of " + InputNames() + " (see --input help), not " +
+                       Quoted(value);
+        return parsed;
+      } else {
+        options.input = *input;
+      }
+      continue;
+    }
     const std::optional<std::int32_t> runs = WholeNumber(value);
     if (!runs || *runs < 1 || *runs > MAX_RUNS) {
       parsed.error = "--runs takes a whole number from 1 to 1000, not " + Quoted(value);
@@ -157,7 +186,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     }
     options.runs = *runs;
   }
-  if (options.help || options.version) return parsed;
+  if (options.help || options.version || options.input_help) return parsed;
   parsed.error = CheckTogether(options);
   return parsed;
 }

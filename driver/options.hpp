@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data/inputs.hpp"
+
 namespace sortbench {
 
 inline constexpr std::int32_t MAX_RUNS = 1000;
@@ -20,12 +22,18 @@ struct Options {
   std::string chart;
   std::string compare;
   bool sound = false;  // the pictures played on the sound device
+  bool counts = false;  // the table of what each method did, after the entries
+  Input input = Input::RANDOM;  // what every entry sorts
+  bool input_help = false;      // --input help: the list of inputs
   bool help = false;
   bool version = false;
 
   // Whether the run ends with the table of statistics on stdout, after
   // warnings about a noisy machine before it starts.
   bool WantsStatistics() const;
+  // Whether each entry's routine is counted too: for --counts, and for every
+  // report of statistics, which shows the counts beside the times.
+  bool WantsCounts() const;
 };
 
 struct ParsedOptions {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "data/array_view.hpp"
+#include "sorts/operation_counts.hpp"
 
 namespace sortbench {
 
@@ -31,5 +32,9 @@ bool HasRoutine(const SortEntry& entry);
 // Sorts elements 1..n of the array in the entry's call form; nothing for an
 // entry without a routine.
 void CallRoutine(const SortEntry& entry, ArrayView array, std::int32_t n);
+
+// The counting build of the entry's routine on elements 1..n, in its call form.
+// It sorts exactly as CallRoutine does. Zeros for the entry without a routine.
+OperationCounts CountedCall(const SortEntry& entry, ArrayView array, std::int32_t n);
 
 }  // namespace sortbench

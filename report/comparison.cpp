@@ -31,6 +31,21 @@ std::int32_t WholeNumber(const json& object, const char* key, const std::string&
   return found->get<std::int32_t>();
 }
 
+std::optional<sortbench::OperationCounts> ReadCounts(const json& item, const std::string& path) {
+  const auto counts = item.find("counts");
+  if (counts == item.end() || counts->is_null()) return std::nullopt;
+  if (!counts->is_object()) NotAnExport(path, "an entry's counts are not an object");
+  const auto count = [&](const char* key) -> std::int64_t {
+    const auto found = counts->find(key);
+    if (found == counts->end() || !found->is_number_integer() || found->get<std::int64_t>() < 0) {
+      NotAnExport(path, std::string("an entry's count \"") + key + "\" is no whole number");
+    }
+    return found->get<std::int64_t>();
+  };
+  return sortbench::OperationCounts{count("comparisons"), count("exchanges"), count("writes"),
+                                    count("working_bytes")};
+}
+
 SavedEntry ReadEntry(const json& item, const std::string& path) {
   if (!item.is_object()) NotAnExport(path, "an entry is not an object");
   SavedEntry entry;
@@ -48,6 +63,7 @@ SavedEntry ReadEntry(const json& item, const std::string& path) {
     }
     entry.wall_s.push_back(value.get<double>());
   }
+  entry.counts = ReadCounts(item, path);
   return entry;
 }
 
@@ -71,9 +87,10 @@ SavedRun ReadSavedRun(const std::string& path, std::int32_t repeat_count,
     NotAnExport(path, std::string("no \"format\": \"") + JSON_FORMAT_NAME + "\"");
   }
   const std::int32_t version = WholeNumber(document, "format_version", path);
-  if (version != JSON_FORMAT_VERSION) {
+  // Version 1 differs only in what it lacks: the input and the counts.
+  if (version != 1 && version != JSON_FORMAT_VERSION) {
     throw CompareFailed("cannot compare with " + path + ": its format version is " +
-                        std::to_string(version) + ", this sortbench reads version " +
+                        std::to_string(version) + ", this sortbench reads versions 1 to " +
                         std::to_string(JSON_FORMAT_VERSION));
   }
   const auto context = document.find("context");
@@ -95,6 +112,11 @@ SavedRun ReadSavedRun(const std::string& path, std::int32_t repeat_count,
   saved.date = Text(context->value("date", json()));
   saved.cpu_model = Text(context->value("cpu_model", json()));
   saved.runs = WholeNumber(*context, "runs", path);
+  if (version >= 2) {
+    const auto input = context->find("input");
+    if (input == context->end() || !input->is_string()) NotAnExport(path, "no input");
+    saved.input = input->get<std::string>();
+  }
   const auto items = document.find("entries");
   if (items == document.end() || !items->is_array()) NotAnExport(path, "no entries");
   for (const json& item : *items) saved.entries.push_back(ReadEntry(item, path));
@@ -113,6 +135,33 @@ SavedRun ReadSavedRun(const std::string& path, std::int32_t repeat_count,
     }
   }
   return saved;
+}
+
+void CheckSameInput(const SavedRun& saved, const std::string& input) {
+  if (saved.input == input) return;
+  throw CompareFailed("cannot compare with " + saved.path + ": it sorted the input \"" +
+                      saved.input + "\", this run \"" + input + "\" (give the same --input)");
+}
+
+std::string WorkChange(const std::optional<sortbench::OperationCounts>& before,
+                       const std::optional<sortbench::OperationCounts>& now) {
+  if (!before || !now) return "";
+  const std::pair<const char*, std::int64_t sortbench::OperationCounts::*> kinds[] = {
+      {"comparisons", &sortbench::OperationCounts::comparisons},
+      {"exchanges", &sortbench::OperationCounts::exchanges},
+      {"writes", &sortbench::OperationCounts::writes},
+      {"working bytes", &sortbench::OperationCounts::working_bytes},
+  };
+  std::string changes;
+  for (const auto& [name, field] : kinds) {
+    const std::int64_t was = (*before).*field;
+    const std::int64_t is = (*now).*field;
+    if (was == is) continue;
+    const std::string change =
+        was == 0 ? "from 0" : (is >= was ? "+" : "") + Fixed(100.0 * (static_cast<double>(is) / static_cast<double>(was) - 1), 1) + " %";
+    changes += (changes.empty() ? "" : ", ") + std::string(name) + " " + change;
+  }
+  return changes.empty() ? "" : "work changed: " + changes;
 }
 
 std::vector<EntryComparison> Compare(const RunReport& run, const SavedRun& saved) {
@@ -153,10 +202,12 @@ std::string ComparisonTable(const RunReport& run, const SavedRun& saved,
     const char* verdict = c.verdict == Verdict::FASTER   ? "faster"
                           : c.verdict == Verdict::SLOWER ? "slower"
                                                          : "no clear change";
+    const std::string work = WorkChange(saved.entries[i].counts, run.entries[i].counts);
     table.rows.push_back({std::to_string(run.entries[i].number), run.entries[i].label,
                           Fixed(c.before_median_s * 1e3, 3), Fixed(c.now_median_s * 1e3, 3),
                           (c.change_percent >= 0 ? "+" : "") + Fixed(c.change_percent, 1) + " %",
-                          Fixed(c.test.p, 3), verdict});
+                          Fixed(c.test.p, 3),
+                          std::string(verdict) + (work.empty() ? "" : "; " + work)});
   }
   text += table.Render();
   // With few samples on either side even two runs that share no value at all

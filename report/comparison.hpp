@@ -2,6 +2,7 @@
 // This run against an earlier one saved with --export-json: per entry the
 // change of the median and a rank test of the two sets of samples.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct SavedEntry {
   std::int32_t number = 0;
   std::string label;
   std::vector<double> wall_s;
+  std::optional<sortbench::OperationCounts> counts;  // none in a version 1 file
 };
 
 struct SavedRun {
@@ -28,6 +30,7 @@ struct SavedRun {
   std::string date;
   std::string cpu_model;
   std::int32_t runs = 0;
+  std::string input = "random";  // a version 1 file timed the default
   std::vector<SavedEntry> entries;
 };
 
@@ -36,6 +39,15 @@ struct SavedRun {
 // same entries. Throws CompareFailed.
 SavedRun ReadSavedRun(const std::string& path, std::int32_t repeat_count,
                       std::int32_t element_count, const std::vector<EntryTimes>& entries);
+
+// Throws CompareFailed when the saved run sorted another input than this one.
+void CheckSameInput(const SavedRun& saved, const std::string& input);
+
+// "work changed: comparisons +3.1 %, writes -2.0 %" when a count differs:
+// counts are exact, so any change is the method's, not the machine's. Empty
+// when the counts agree or one side has none.
+std::string WorkChange(const std::optional<sortbench::OperationCounts>& before,
+                       const std::optional<sortbench::OperationCounts>& now);
 
 inline constexpr double SIGNIFICANCE = 0.05;
 
