@@ -76,7 +76,7 @@ bool LooksLikeOption(std::string_view arg) {
 }
 
 struct Given {
-  std::optional<std::string> fps, scale, entries, tail;
+  std::optional<std::string> fps, scale, entries, tail, input;
 };
 
 bool ParseEntries(const std::string& text, Options& options, std::string& error) {
@@ -132,6 +132,18 @@ bool Apply(const Given& given, Options& options, std::string& error) {
     options.scale = *scale;
   }
   if (given.entries && !ParseEntries(*given.entries, options, error)) return false;
+  if (given.input) {
+    const std::optional<sortbench::Input> input = sortbench::InputNamed(*given.input);
+    if (!input) {
+      std::string names;
+      for (const sortbench::Input each : sortbench::ALL_INPUTS) {
+        names += (names.empty() ? "" : ", ") + std::string(sortbench::InputName(each));
+      }
+      error = "--input takes one of " + names + ", not " + Quoted(*given.input);
+      return false;
+    }
+    options.input = *input;
+  }
   if (given.tail) {
     if (!given.tail->empty() && given.tail->front() == '-') {
       error = "--tail must not be negative, not " + Quoted(*given.tail);
@@ -151,7 +163,7 @@ bool Apply(const Given& given, Options& options, std::string& error) {
 
 const char* const USAGE =
     "usage: sortbench-record [--sound] [--fps N] [--scale S] [--entries A-B]\n"
-    "                        [--tail SECONDS] OUTPUT\n"
+    "                        [--tail SECONDS] [--input NAME] OUTPUT\n"
     "Records a run of sortbench with its plots, without a window, to OUTPUT:\n"
     "an H.264 video (.mp4), an animated GIF (.gif), or its sound alone (.wav, .flac).\n"
     "  --sound          give the .mp4 the run's sound, as sortbench --sound plays it\n"
@@ -161,6 +173,8 @@ const char* const USAGE =
     "                   (default 2 for .mp4, 1 for .gif)\n"
     "  --entries A-B    record entries A to B only, 1 <= A <= B <= 13 (default 1-13)\n"
     "  --tail SECONDS   how long the last picture stays after the last entry (default 3)\n"
+    "  --input NAME     what every entry sorts, as sortbench --input NAME (default\n"
+    "                   random; sortbench --input help lists them)\n"
     "  --help           show this text\n"
     "  --version        show the version\n";
 
@@ -196,6 +210,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                                        : name == "--scale"   ? &given.scale
                                        : name == "--entries" ? &given.entries
                                        : name == "--tail"    ? &given.tail
+                                       : name == "--input"   ? &given.input
                                                              : nullptr;
     if (slot == nullptr) {
       error = "unknown option " + Quoted(arg) + " (see --help)";

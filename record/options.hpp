@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "data/inputs.hpp"
+
 namespace record {
 
 // A video, or the sound alone.
@@ -23,6 +25,7 @@ struct Options {
   int last_entry = LAST_ENTRY;
   std::int64_t tail_ns = 3'000'000'000;
   bool sound = false;  // always for WAV and FLAC
+  sortbench::Input input = sortbench::Input::RANDOM;  // what the recorded run sorts
   bool help = false;
   bool version = false;
 };

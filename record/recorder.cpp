@@ -85,7 +85,12 @@ std::int64_t Run(const Options& options, const RecordingHooks& hooks, Encoder& e
   if (encoder.Sound() != nullptr) sound.emplace(recorder, clock, *encoder.Sound());
   {
     const AttachedRun attached(clock, recorder, echo_lines, sound ? &*sound : nullptr);
-    sortbench::BenchmarkMain({});
+    // The same option, read by the same code, as sortbench's own.
+    std::vector<std::string> args;
+    if (options.input != sortbench::Input::RANDOM) {
+      args = {"--input", std::string(sortbench::InputName(options.input))};
+    }
+    sortbench::BenchmarkMain(args);
   }
   recorder.Finish();
   if (!recorder.Ended()) throw RecordingFailed("the run ended before its recording did");

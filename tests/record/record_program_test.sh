@@ -186,6 +186,11 @@ case "$mode" in
     "$recorder" --help >"$work/help" || fail "--help: status $?"
     grep -q '^usage: sortbench-record \[--sound\] \[--fps N\] \[--scale S\] \[--entries A-B\]$' \
       "$work/help" || fail "--help: $(head -1 "$work/help")"
+    # --input reaches the run: entry 12 sorts nothing, so its last frame
+    # still shows the input's first picture, a falling line for descending.
+    timeout 300 "$recorder" --input descending --entries 12 --tail 0 "$work/input.gif" \
+      >/dev/null 2>"$work/stderr" || fail "--input descending: $(cat "$work/stderr")"
+    [ -s "$work/input.gif" ] || fail "--input descending wrote nothing"
     # Stand-ins for ffmpeg: one that gives up after some frames with a
     # message of its own, one that is killed after some frames, one that
     # takes every frame and then fails, one that takes every frame and
@@ -278,6 +283,8 @@ FAKE
     for bad in x 1- -3 1-2-3 ""; do
       check "entries '$bad'" "--entries takes A-B" "$o/run.gif" -- --entries "$bad" "$o/run.gif"
     done
+    check "input 'sorted'" "--input takes one of random, ascending, .*, not \"sorted\"" "$o/run.gif" \
+      -- --input sorted "$o/run.gif"
     check "tail negative" "--tail must not be negative" "$o/run.gif" -- --tail -1 "$o/run.gif"
     for bad in abc 1e3 . 3. 3601 3600.5 inf; do
       check "tail '$bad'" "--tail takes seconds" "$o/run.gif" -- --tail "$bad" "$o/run.gif"
