@@ -98,14 +98,19 @@ report::EntryTimes EntryRun(std::int32_t k, const RunPlan& plan, std::vector<std
   clock.on_read = [&](std::int64_t) {
     if (seen != nullptr) seen->push_back(Hash(SortData.Values()));
   };
+  ShownArrays shown;
+  platform::AttachListener(&shown);
   report::EntryTimes times = RunEntry(k, plan);
-  if (seen != nullptr) seen->push_back(Hash(SortData.Values()));
+  platform::DetachListener(&shown);
+  // The arrays after the timed phase are sorted whatever was sorted; the one
+  // the shown run starts from is the next draw's.
+  if (seen != nullptr) seen->insert(seen->end(), shown.hashes.begin(), shown.hashes.end());
   return times;
 }
 
 TEST(CountingPass, CountsTheSameInEveryRunAndLeaveTheEntryAsItWas) {
   for (const Input input : {Input::RANDOM, Input::NEARLY_SORTED, Input::FEW_UNIQUE}) {
-    for (const std::int32_t k : {7, 8, 11, 13}) {
+    for (const std::int32_t k : {7, 8, 11, 12, 13}) {
       std::vector<std::uint64_t> plain_seen;
       std::vector<std::uint64_t> counted_seen;
       EntryRun(k, {3, input, false}, &plain_seen);
@@ -113,6 +118,7 @@ TEST(CountingPass, CountsTheSameInEveryRunAndLeaveTheEntryAsItWas) {
       const report::EntryTimes again = EntryRun(k, {1, input, true}, nullptr);
       const report::EntryTimes three = EntryRun(k, {3, input, true}, &counted_seen);
       EXPECT_EQ(counted_seen, plain_seen) << InputName(input) << " entry " << k;
+      ASSERT_EQ(plain_seen.size(), 3u * 2 + 1);
       ASSERT_TRUE(once.counts && again.counts && three.counts);
       // The first sample sorts the same arrays however many follow.
       for (const report::EntryTimes* other : {&again, &three}) {

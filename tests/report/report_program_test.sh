@@ -43,9 +43,14 @@ options() {
   [ "$status" -eq 0 ] && [ ! -s "$err" ] && head -n 1 "$out" | grep -q '^usage: sortbench ' ||
     fail "--help: status $status, stdout $(head -n 1 "$out"), stderr $(cat "$err")"
   local option
-  for option in --runs --export-json --export-csv --export-markdown --chart --compare --help --version; do
+  for option in --runs --export-json --export-csv --export-markdown --chart --compare --counts \
+    --input --help --version; do
     grep -q -- "^  $option" "$out" || fail "--help does not explain $option"
   done
+  run inputs --input help
+  [ "$status" -eq 0 ] && [ ! -s "$err" ] && grep -q '^  pipe-organ  ' "$out" &&
+    [ "$(grep -c '^  [a-z-]*  ' "$out")" -eq 9 ] ||
+    fail "--input help: status $status, stdout $(cat "$out")"
   run version -g --version
   [ "$status" -eq 0 ] && [ ! -s "$err" ] && [ "$(cat "$out")" = "sortbench $version" ] ||
     fail "--version: status $status, stdout '$(cat "$out")'"
@@ -59,6 +64,7 @@ options() {
     "runs x|-g --runs x|--runs takes a whole number from 1 to 1000, not \"x\""
     "runs missing|-g --runs|--runs needs a number (see --help)"
     "file missing|--export-json|--export-json needs a FILE (see --help)"
+    "input unknown|--input sorted|--input takes one of random, ascending, descending, pipe-organ, push-front, push-middle, all-equal, few-unique, nearly-sorted (see --input help), not \"sorted\""
     "chart not svg|--chart times.png|--chart writes an SVG picture: its FILE must end in .svg, not \"times.png\""
   )
   local entry name args message
