@@ -24,7 +24,7 @@ run() {
 echo "counts_cost: whole -g runs on the input $input, with and without --counts (s)"
 printf '  %-9s %7s %7s %9s\n' run wall cpu "sum Elaps"
 costs=()
-for round in 1 2 3; do
+for _ in 1 2 3; do
   read -r wall cpu elaps < <(run)
   printf '  %-9s %7s %7s %9s\n' plain "$wall" "$cpu" "$elaps"
   read -r cwall ccpu celaps < <(run --counts)
