@@ -53,7 +53,9 @@ std::optional<std::int32_t> WholeNumber(std::string_view text) {
 // "random, ascending, ...": every name --input takes.
 std::string InputNames() {
   std::string names;
-  for (const Input input : ALL_INPUTS) names += (names.empty() ? "" : ", ") + std::string(InputName(input));
+  for (const Input input : ALL_INPUTS) {
+    names += (names.empty() ? "" : ", ") + std::string(InputName(input));
+  }
   return names;
 }
 
@@ -153,9 +155,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
       value = args[++i];
     } else {
-      parsed.error = std::string(name) +
-                     (name == RUNS ? " needs a number" : name == INPUT ? " needs a NAME" : " needs a FILE") +
-                     " (see --help)";
+      const char* needs = name == RUNS ? " needs a number" : name == INPUT ? " needs a NAME"
+                                                                           : " needs a FILE";
+      parsed.error = std::string(name) + needs + " (see --help)";
       return parsed;
     }
     if (file_option != nullptr) {

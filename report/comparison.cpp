@@ -157,8 +157,11 @@ std::string WorkChange(const std::optional<sortbench::OperationCounts>& before,
     const std::int64_t was = (*before).*field;
     const std::int64_t is = (*now).*field;
     if (was == is) continue;
-    const std::string change =
-        was == 0 ? "from 0" : (is >= was ? "+" : "") + Fixed(100.0 * (static_cast<double>(is) / static_cast<double>(was) - 1), 1) + " %";
+    std::string change = "from 0";
+    if (was != 0) {
+      const double percent = 100.0 * (static_cast<double>(is) / static_cast<double>(was) - 1);
+      change = (is >= was ? "+" : "") + Fixed(percent, 1) + " %";
+    }
     changes += (changes.empty() ? "" : ", ") + std::string(name) + " " + change;
   }
   return changes.empty() ? "" : "work changed: " + changes;

@@ -53,8 +53,9 @@ std::string MarkdownExport(const RunReport& run) {
   text += "\n" + std::to_string(context.runs) + (context.runs == 1 ? " run" : " runs") +
           " of each entry, each " + std::to_string(context.repeat_count) +
           " × (shuffle + sort) of " + std::to_string(context.element_count) +
-          " elements" + InputNote(context) + ". Comparisons, exchanges, writes: per sort. Spread: the median absolute deviation in % of the median. "
-          "Net: less the median of the entry without a sort (the shuffles alone). " +
+          " elements" + InputNote(context) +
+          ". Comparisons, exchanges, writes: per sort. Spread: the median absolute deviation in "
+          "% of the median. Net: less the median of the entry without a sort (the shuffles alone). " +
           (context.system.cpu_model.empty() ? std::string() : Cell(context.system.cpu_model) + ", ") +
           context.date + ", sortbench " + context.version + ".\n";
   return text;

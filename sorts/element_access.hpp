@@ -28,7 +28,9 @@ using ElementValue = typename ElementAccess<Array>::Value;
 // index, a loop over the values of a span.
 inline std::int32_t PlainValue(std::int32_t value) noexcept { return value; }
 
-inline void ExchangeElements(std::int32_t& a, std::int32_t& b) noexcept { platform::Exchange(a, b); }
+inline void ExchangeElements(std::int32_t& a, std::int32_t& b) noexcept {
+  platform::Exchange(a, b);
+}
 
 // Held beside each working table for as long as the table lives, so that a
 // counting build can see the table's bytes; nothing at all for ArrayView.
