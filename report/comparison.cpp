@@ -160,9 +160,11 @@ std::string WorkChange(const std::optional<sortbench::OperationCounts>& before,
     std::string change = "from 0";
     if (was != 0) {
       const double percent = 100.0 * (static_cast<double>(is) / static_cast<double>(was) - 1);
-      change = (is >= was ? "+" : "") + Fixed(percent, 1) + " %";
+      change = is >= was ? "+" : "";
+      change += Fixed(percent, 1) + " %";
     }
-    changes += (changes.empty() ? "" : ", ") + std::string(name) + " " + change;
+    if (!changes.empty()) changes += ", ";
+    changes += std::string(name) + " " + change;
   }
   return changes.empty() ? "" : "work changed: " + changes;
 }
