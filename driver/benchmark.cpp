@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
+#include "data/inputs.hpp"
 #include "data/plot.hpp"
 #include "data/sort_data.hpp"
+#include "driver/counting_pass.hpp"
 #include "driver/format_elapsed.hpp"
 #include "driver/options.hpp"
 #include "driver/run_reports.hpp"
@@ -70,7 +73,8 @@ std::int32_t ShowPlotsFor(const std::vector<std::string>& args) {
   return LowerCased(first) == "-g" ? 0 : 1;
 }
 
-std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t runs) {
+std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t runs,
+                                            Preparation prepare) {
   // Made before the first reading: nothing is allocated between the clocks.
   std::vector<report::Sample> samples(static_cast<std::size_t>(runs));
   for (report::Sample& sample : samples) {
@@ -79,7 +83,7 @@ std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t
     const double cpu_start = platform::ReadThreadCpuClock();
     const double start_time = platform::ReadClock();
     for (std::int32_t repetition = 1; repetition <= REPEAT_COUNT; ++repetition) {
-      ShuffleArray(SortData);
+      prepare(SortData);
       CallRoutine(entry, SortData, ELEMENT_COUNT);
     }
     const double end_time = platform::ReadClock();
@@ -89,8 +93,9 @@ std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t
   return samples;
 }
 
-report::EntryTimes RunEntry(std::int32_t k, std::int32_t runs) {
+report::EntryTimes RunEntry(std::int32_t k, const RunPlan& plan) {
   const SortEntry& entry = EntryNumber(k);
+  const Preparation prepare = PreparationOf(plan.input);
   const std::string_view label = entry.label;
   platform::ClearSkip();  // an `n` of the entry before ended that one's shown run
   platform::AnnounceEntryStarted(k);
@@ -98,21 +103,24 @@ report::EntryTimes RunEntry(std::int32_t k, std::int32_t runs) {
   platform::LocateText(2 * k - 1, RESULTS_COLUMN);
   platform::PrintLine(label);
   FillArray(SortData);
-  ShuffleArray(SortData);
+  if (plan.input != Input::RANDOM) FillInput(plan.input, SortData, ELEMENT_COUNT);
+  prepare(SortData);
   if (ShowPlots == 1) PlotArray(SortData, 0);
 
   ShowStatus("Sorting.........");
   PlotWhileSorting = 0;
+  std::optional<OperationCounts> counts;
+  if (plan.counts) counts = CountFirstSample(entry, prepare);
   platform::AnnounceTimedPhaseStarted();
   report::EntryTimes times{k, std::string(label), !HasRoutine(entry),
-                           TimeRepetitions(entry, runs)};
+                           TimeRepetitions(entry, plan.runs, prepare), counts};
   platform::AnnounceTimedPhaseEnded();
   platform::LocateText(2 * k, RESULTS_COLUMN);
   platform::PrintLine("  Elaps: " + FormatElapsed(MedianWallTime(times.samples)) + " s");
 
   ShowStatus("show Sorting....");
   PlotWhileSorting = 1;
-  ShuffleArray(SortData);
+  prepare(SortData);
   platform::AnnounceShownRunStarted(SortData.Values());
   CallRoutine(entry, SortData, ELEMENT_COUNT);
   if (ShowPlots == 1) MarkEndState();
@@ -134,11 +142,12 @@ int BenchmarkMain(const std::vector<std::string>& args) {
   ShowPlots = options.show_plots;
   platform::OpenScreen();
   std::vector<report::EntryTimes> times;
+  const RunPlan plan{options.runs, options.input, options.WantsCounts()};
   for (std::int32_t k = 1; k <= options.last_entry; ++k) {
     // Entries before the first one shown run as with -g, so that each shown
     // entry sorts the very arrays of a whole run.
     ShowPlots = k < options.first_entry ? 0 : options.show_plots;
-    times.push_back(RunEntry(k, options.runs));
+    times.push_back(RunEntry(k, plan));
     if (platform::QuitRequested()) return 0;  // Escape, q or the close button
   }
   ShowStatus("verdisch....");

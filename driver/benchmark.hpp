@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/inputs.hpp"
+#include "data/sort_data.hpp"
 #include "driver/sort_table.hpp"
 #include "report/statistics.hpp"
 
@@ -18,12 +20,22 @@ std::int32_t ShowPlotsFor(const std::vector<std::string>& args);
 // The entry's timed phase, runs times in a row: each sample is REPEAT_COUNT
 // shuffles and sorts between two readings of the clock. The random source
 // runs on, so each sample sorts the arrays that follow the previous one's.
-std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t runs);
+// prepare makes each array before its sort: ShuffleArray for the default input.
+std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t runs,
+                                            Preparation prepare = ShuffleArray);
+
+// How every entry is run: the timed phases per entry, what they sort, and
+// whether the routines are counted too.
+struct RunPlan {
+  std::int32_t runs = 1;
+  Input input = Input::RANDOM;
+  bool counts = false;
+};
 
 // Labels and times (the median of the runs) in the right-hand column, then a
 // shuffle sorted while the routine plots its progress, then the end state
 // marked in light green. Returns every sample of the timed phase.
-report::EntryTimes RunEntry(std::int32_t k, std::int32_t runs = 1);
+report::EntryTimes RunEntry(std::int32_t k, const RunPlan& plan = {});
 
 // args are the command-line arguments after the program name (see
 // driver/options.hpp). Returns the exit status after the final key press:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "data/inputs.hpp"
 #include "driver/random_input.hpp"
 #include "platform/clock.hpp"
 #include "report/statistics.hpp"
@@ -13,10 +14,21 @@ namespace {
 
 // Inputs made before the clock starts, one after another in one buffer, so
 // that a timed block holds nothing but the sorts.
+// One input of the array's length, made as a run's entry makes it and then
+// prepared for its sort; for random, the values 1..n shuffled.
+void MakeInput(Input input, const ArrayView& array) {
+  if (input == Input::RANDOM) {
+    FillRandomInput(array);
+    return;
+  }
+  FillInput(input, array, array.LastIndex());
+  PrepareInput(input, array, array.LastIndex());
+}
+
 class InputBlock {
  public:
-  InputBlock(std::int32_t n, std::int32_t count)
-      : n_(n), storage_(static_cast<std::size_t>(n) * static_cast<std::size_t>(count)) {
+  InputBlock(Input input, std::int32_t n, std::int32_t count)
+      : input_(input), n_(n), storage_(static_cast<std::size_t>(n) * static_cast<std::size_t>(count)) {
     for (std::int32_t k = 0; k < count; ++k) {
       std::span<std::int32_t> elements(storage_.data() + static_cast<std::size_t>(k) * Length(),
                                        Length());
@@ -29,19 +41,20 @@ class InputBlock {
   InputBlock& operator=(const InputBlock&) = delete;
 
   void Fill() {
-    for (const ArrayView& view : views_) FillRandomInput(view);
+    for (const ArrayView& view : views_) MakeInput(input_, view);
   }
   const std::vector<ArrayView>& Views() const { return views_; }
 
  private:
   std::size_t Length() const { return static_cast<std::size_t>(n_); }
 
+  Input input_;
   std::int32_t n_;
   std::vector<std::int32_t> storage_;
   std::vector<ArrayView> views_;
 };
 
-// Every input of a size holds the values 1..n in some order, so one sorted
+// Every input of a size holds the same values in some order, so one sorted
 // copy is the answer to all of them: a result must equal it, which checks
 // the order and that no value was lost, doubled or changed.
 std::string WrongResult(const ArrayView& result, std::span<const std::int32_t> sorted) {
@@ -53,9 +66,9 @@ std::string WrongResult(const ArrayView& result, std::span<const std::int32_t> s
          std::to_string(*wanted);
 }
 
-std::vector<std::int32_t> SortedInput(std::int32_t n) {
+std::vector<std::int32_t> SortedInput(Input input, std::int32_t n) {
   std::vector<std::int32_t> values(static_cast<std::size_t>(n));
-  FillRandomInput(values);
+  MakeInput(input, values);
   std::sort(values.begin(), values.end());
   return values;
 }
@@ -81,11 +94,12 @@ std::string CheckBlock(const InputBlock& block, std::span<const std::int32_t> so
   return {};
 }
 
-PointOutcome MeasurePoint(const SortEntry& entry, std::int32_t n, CountingCall count) {
+PointOutcome MeasurePoint(const SortEntry& entry, Input input, std::int32_t n,
+                          CountingCall count) {
   PointOutcome outcome;
   report::GrowthPoint& point = outcome.point;
   point.n = n;
-  const std::vector<std::int32_t> sorted = SortedInput(n);
+  const std::vector<std::int32_t> sorted = SortedInput(input, n);
 
   // Blocks of more and more sorts until one lasts GROWTH_MIN_BLOCK_S, as
   // Google Benchmark finds its iterations: a guess from one sort alone would
@@ -94,7 +108,7 @@ PointOutcome MeasurePoint(const SortEntry& entry, std::int32_t n, CountingCall c
       static_cast<std::int32_t>(std::max<std::int64_t>(1, GROWTH_BLOCK_ELEMENTS / n));
   std::int32_t sorts = 1;
   for (;;) {
-    InputBlock trial(n, sorts);
+    InputBlock trial(input, n, sorts);
     trial.Fill();
     const double seconds = TimeBlock(entry, trial, n);
     outcome.wrong = CheckBlock(trial, sorted);
@@ -107,7 +121,7 @@ PointOutcome MeasurePoint(const SortEntry& entry, std::int32_t n, CountingCall c
   }
   point.sorts_per_block = sorts;
 
-  InputBlock block(n, point.sorts_per_block);
+  InputBlock block(input, n, point.sorts_per_block);
   for (std::int32_t b = 0; b < GROWTH_BLOCKS; ++b) {
     block.Fill();
     point.block_s.push_back(TimeBlock(entry, block, n) / point.sorts_per_block);
@@ -117,7 +131,7 @@ PointOutcome MeasurePoint(const SortEntry& entry, std::int32_t n, CountingCall c
   point.median_s = report::Median(point.block_s);
 
   // The counts do not move with the machine: one sort of one more input.
-  InputBlock single(n, 1);
+  InputBlock single(input, n, 1);
   single.Fill();
   const OperationCounts counts = count(entry, single.Views().front(), n);
   outcome.wrong = CheckBlock(single, sorted);
@@ -138,7 +152,7 @@ std::vector<report::RoutineGrowth> MeasureGrowth(std::span<const SortEntry> entr
     routine.label = std::string(entry.label);
     for (const std::int32_t n : settings.sizes) {
       if (hooks.progress) hooks.progress(entry, n);
-      PointOutcome outcome = MeasurePoint(entry, n, settings.count);
+      PointOutcome outcome = MeasurePoint(entry, settings.input, n, settings.count);
       if (!outcome.wrong.empty()) {
         routine.stop = report::StopReason::WRONG_RESULT;
         routine.stopped_at = n;

@@ -1,12 +1,13 @@
 #pragma once
-// The growth run: each routine timed and counted on fresh random inputs of
-// each size, until one sort takes longer than the budget.
+// The growth run: each routine timed and counted on fresh inputs of each
+// size, until one sort takes longer than the budget.
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "data/inputs.hpp"
 #include "driver/sort_table.hpp"
 #include "report/growth_report.hpp"
 
@@ -21,6 +22,7 @@ using CountingCall = OperationCounts (*)(const SortEntry& entry, ArrayView array
 struct GrowthSettings {
   std::vector<std::int32_t> sizes;  // ascending, each 2..MAX_GROWTH_SIZE
   double budget_s = 0.25;
+  Input input = Input::RANDOM;  // each scaled to n
   CountingCall count = CountedCall;  // a test's own routines bring their own
 };
 

@@ -115,7 +115,7 @@ int GrowthMain(const Options& options, const report::SystemFiles& files) {
                                          std::chrono::system_clock::now().time_since_epoch())
                                          .count());
   for (const std::string& warning : report::NoiseWarnings(run.context.system)) Tell(warning);
-  run.input = options.input.value_or("random");
+  run.input = std::string(InputName(options.input));
   run.sizes = options.sizes.value_or(DefaultGrowthSizes());
   run.budget_s = options.budget_s.value_or(DEFAULT_GROWTH_BUDGET_S);
   run.blocks = GROWTH_BLOCKS;
@@ -131,7 +131,7 @@ int GrowthMain(const Options& options, const report::SystemFiles& files) {
         status = 1;
       },
   };
-  run.routines = MeasureGrowth(SortTable, {run.sizes, run.budget_s, CountedCall}, hooks);
+  run.routines = MeasureGrowth(SortTable, {run.sizes, run.budget_s, options.input, CountedCall}, hooks);
   progress.Close();
   run.context.load_at_end = report::ReadLoadAverage(files.loadavg);
   for (const report::RoutineGrowth& routine : run.routines) run.fits.push_back(report::FitRoutine(routine));

@@ -56,20 +56,10 @@ std::string ReadGrowthBudget(std::string_view text, Options& options) {
   return {};
 }
 
-std::string ReadGrowthInput(std::string_view text, Options& options) {
-  if (text != "random") {
-    return "--input: only \"random\" is built for --growth so far, not " + Quoted(text) +
-           " (the other inputs come later)";
-  }
-  options.input = std::string(text);
-  return {};
-}
-
 std::string CheckGrowthTogether(const Options& options) {
   if (!options.growth) {
     if (options.sizes) return "--sizes goes with --growth";
     if (options.budget_s) return "--budget goes with --growth";
-    if (options.input) return "--input goes with --growth";
     return {};
   }
   if (options.runs != 1) return "--runs does not go with --growth, which picks its own blocks";

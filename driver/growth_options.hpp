@@ -23,8 +23,6 @@ std::vector<std::int32_t> DefaultGrowthSizes();
 std::string ReadGrowthSizes(std::string_view text, Options& options);
 // Seconds above 0 and at most MAX_GROWTH_BUDGET_S, in decimal.
 std::string ReadGrowthBudget(std::string_view text, Options& options);
-// Only "random" so far.
-std::string ReadGrowthInput(std::string_view text, Options& options);
 
 // What does not go with --growth, or needs it.
 std::string CheckGrowthTogether(const Options& options);

@@ -5,6 +5,7 @@
 
 #include "driver/benchmark.hpp"
 #include "driver/growth_main.hpp"
+#include "data/inputs.hpp"
 #include "driver/options.hpp"
 #include "platform/os/application.hpp"
 
@@ -23,6 +24,11 @@ int Main(int argc, char** argv) {
   }
   if (parsed.options.help) {
     std::fputs(sortbench::USAGE, stdout);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+  }
+  if (parsed.options.input_help) {
+    std::fputs(("The inputs of --input NAME, at 460 elements:\n" + sortbench::InputList()).c_str(),
+               stdout);
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
   }
   if (parsed.options.version) {

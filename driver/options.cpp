@@ -19,6 +19,7 @@ constexpr Flag FLAGS[] = {
     {"--sound", &Options::sound},
     {"--growth", &Options::growth},
     {"--controls", &Options::controls},
+    {"--counts", &Options::counts},
     {"--help", &Options::help},
     {"--version", &Options::version},
 };
@@ -60,10 +61,30 @@ std::string ReadEntries(std::string_view value, Options& options) {
   return error;
 }
 
+// "random, ascending, ...": every name --input takes.
+std::string InputNames() {
+  std::string names;
+  for (const Input input : ALL_INPUTS) {
+    names += (names.empty() ? "" : ", ") + std::string(InputName(input));
+  }
+  return names;
+}
+
+std::string ReadInput(std::string_view value, Options& options) {
+  if (value == "help") {
+    options.input_help = true;
+    return {};
+  }
+  const std::optional<Input> input = InputNamed(value);
+  if (!input) return "--input takes one of " + InputNames() + " (see --input help), not " + Quoted(value);
+  options.input = *input;
+  return {};
+}
+
 constexpr ValueOption VALUE_OPTIONS[] = {
     {"--sizes", "a LIST of sizes", ReadGrowthSizes},
     {"--budget", "SECONDS", ReadGrowthBudget},
-    {"--input", "a NAME", ReadGrowthInput},
+    {"--input", "a NAME", ReadInput},
     {"--speed", "a value", ReadSpeed},
     {"--entries", "a value", ReadEntries},
 };
@@ -112,6 +133,8 @@ std::string CheckTogether(const Options& options) {
 
 }  // namespace
 
+bool Options::WantsCounts() const { return counts || WantsStatistics(); }
+
 bool Options::WantsStatistics() const {
   return runs > 1 || !export_json.empty() || !export_csv.empty() || !export_markdown.empty() ||
          !chart.empty() || !compare.empty();
@@ -121,8 +144,8 @@ const char* const USAGE =
     "usage: sortbench [-g] [--controls] [--speed F] [--entries A-B] [--sound]\n"
     "                 [--runs N] [--export-json FILE]\n"
     "                 [--export-csv FILE] [--export-markdown FILE] [--chart FILE.svg]\n"
-    "                 [--compare FILE.json]\n"
-    "       sortbench --growth [--sizes LIST] [--budget SECONDS] [--input random]\n"
+    "                 [--compare FILE.json] [--counts] [--input NAME]\n"
+    "       sortbench --growth [--sizes LIST] [--budget SECONDS] [--input NAME]\n"
     "                 [--export-json FILE] [--export-csv FILE] [--chart FILE.svg]\n"
     "Times twelve sorting methods on the same 460 numbers, then shows each of them\n"
     "at work in a window.\n"
@@ -147,6 +170,10 @@ const char* const USAGE =
     "  --chart FILE.svg        a bar chart of the sorts' own times, as SVG\n"
     "  --compare FILE.json     this run against an earlier --export-json: the change\n"
     "                          of each median and whether it is clear\n"
+    "  --counts                after the entries, what each method did: comparisons,\n"
+    "                          exchanges and writes per sort, its working memory\n"
+    "  --input NAME            what every entry sorts (default random); --input help\n"
+    "                          lists the inputs\n"
     "  --growth                no window: how each sort's time and counts grow\n"
     "                          with n, fitted against n, n lg n, n^1.5 and n^2; a\n"
     "                          table on stdout, the exports and a log-log chart\n"
@@ -154,7 +181,6 @@ const char* const USAGE =
     "                          (default 16,32,...,65536)\n"
     "  --budget SECONDS        a sort stops growing once one sort takes longer\n"
     "                          (default 0.25)\n"
-    "  --input random          --growth's input: the values 1..n shuffled (default)\n"
     "  --help                  show this text\n"
     "  --version               show the version\n";
 
@@ -230,7 +256,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     }
     options.runs = *runs;
   }
-  if (options.help || options.version) return parsed;
+  if (options.help || options.version || options.input_help) return parsed;
   parsed.error = CheckTogether(options);
   return parsed;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/inputs.hpp"
+
 namespace sortbench {
 
 inline constexpr std::int32_t MAX_RUNS = 1000;
@@ -25,18 +27,23 @@ struct Options {
   bool growth = false;
   std::optional<std::vector<std::int32_t>> sizes;
   std::optional<double> budget_s;
-  std::optional<std::string> input;
   bool controls = false;  // the keys pause, step, change the speed, skip, quit
   double speed = 1.0;     // every pause of the animation divided by it
   int first_entry = 1;    // the entries shown (--entries A-B); those before
   int last_entry = 13;    // it run unshown, those after it not at all
   bool late_minus_g = false;  // a -g that is not the first argument, which keeps the plots
+  bool counts = false;  // the table of what each method did, after the entries
+  Input input = Input::RANDOM;  // what every entry sorts (with --growth, scaled to n)
+  bool input_help = false;      // --input help: the list of inputs
   bool help = false;
   bool version = false;
 
   // Whether the run ends with the table of statistics on stdout, after
   // warnings about a noisy machine before it starts.
   bool WantsStatistics() const;
+  // Whether each entry's routine is counted too: for --counts, and for every
+  // report of statistics, which shows the counts beside the times.
+  bool WantsCounts() const;
 };
 
 struct ParsedOptions {

@@ -52,6 +52,9 @@ RunReports::RunReports(const Options& options, report::SystemFiles files)
     : options_(options), files_(std::move(files)) {}
 
 bool RunReports::Prepare() {
+  context_.input = std::string(InputName(options_.input));
+  context_.repeat_count = REPEAT_COUNT;
+  context_.element_count = ELEMENT_COUNT;
   if (!options_.WantsStatistics()) return true;
   try {
     if (const std::string clash = OutputsClash(options_); !clash.empty()) {
@@ -64,6 +67,7 @@ bool RunReports::Prepare() {
     }
     if (!options_.compare.empty()) {
       saved_ = report::ReadSavedRun(options_.compare, REPEAT_COUNT, ELEMENT_COUNT, EntriesToTime());
+      report::CheckSameInput(*saved_, std::string(InputName(options_.input)));
     }
   } catch (const std::exception& failure) {
     Tell(failure.what());
@@ -82,7 +86,12 @@ bool RunReports::Prepare() {
 }
 
 int RunReports::Finish(std::vector<report::EntryTimes> times) {
-  if (!options_.WantsStatistics()) return 0;
+  if (!options_.WantsStatistics()) {
+    if (!options_.counts) return 0;
+    report::RunReport run{context_, std::move(times), {}};
+    run.statistics = report::Summarise(run.entries, REPEAT_COUNT, ELEMENT_COUNT);
+    return WriteToStdout(report::CountsTable(run)) ? 0 : 1;
+  }
   context_.load_at_end = report::ReadLoadAverage(files_.loadavg);
   report::RunReport run{context_, std::move(times), {}};
   run.statistics = report::Summarise(run.entries, REPEAT_COUNT, ELEMENT_COUNT);
@@ -90,6 +99,7 @@ int RunReports::Finish(std::vector<report::EntryTimes> times) {
   int status = 0;
   std::string text = report::SummaryTable(run);
   if (saved_) text += report::ComparisonTable(run, *saved_, report::Compare(run, *saved_));
+  if (options_.counts) text += report::CountsTable(run);
   if (!WriteToStdout(text)) status = 1;
 
   const std::pair<const std::string*, std::string (*)(const report::RunReport&)> outputs[] = {

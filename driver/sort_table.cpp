@@ -1,6 +1,11 @@
 #include "driver/sort_table.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "platform/checked.hpp"
+#include "sorts/counted_sorts.hpp"
 #include "sorts/counting_sort.hpp"
 #include "sorts/exchange_sorts.hpp"
 #include "sorts/gap_sorts.hpp"
@@ -8,6 +13,34 @@
 #include "sorts/selection_insertion_sorts.hpp"
 
 namespace sortbench {
+namespace {
+
+using CountedCountRoutine = OperationCounts (*)(ArrayView array, std::int32_t n);
+using CountedRangeRoutine = OperationCounts (*)(ArrayView array, std::int32_t lo, std::int32_t hi);
+
+// Each timed routine beside its counting build.
+struct CountedTwin {
+  CountRoutine count_routine;
+  CountedCountRoutine counted_count;
+  RangeRoutine range_routine;
+  CountedRangeRoutine counted_range;
+};
+constexpr CountedTwin COUNTED_TWINS[] = {
+    {BubbleSort, counted::BubbleSort, nullptr, nullptr},
+    {ShakerSort, counted::ShakerSort, nullptr, nullptr},
+    {SelectionSort, counted::SelectionSort, nullptr, nullptr},
+    {InsertSort, counted::InsertSort, nullptr, nullptr},
+    {ShellSort, counted::ShellSort, nullptr, nullptr},
+    {ShellSort2, counted::ShellSort2, nullptr, nullptr},
+    {BubbleSort2, counted::BubbleSort2, nullptr, nullptr},
+    {nullptr, nullptr, QuickSort, counted::QuickSort},
+    {nullptr, nullptr, RapidSort, counted::RapidSort},
+    {nullptr, nullptr, FastSort, counted::FastSort},
+    {nullptr, nullptr, QuickSort2, counted::QuickSort2},
+    {nullptr, nullptr, KelbrinQSort, counted::KelbrinQSort},
+};
+
+}  // namespace
 
 const std::array<SortEntry, ENTRY_COUNT> SortTable{{
     {1, "Bubble Sort", BubbleSort, nullptr},
@@ -40,6 +73,27 @@ void CallRoutine(const SortEntry& entry, ArrayView array, std::int32_t n) {
   } else if (entry.range_routine != nullptr) {
     entry.range_routine(array, 1, n);
   }
+}
+
+}  // namespace sortbench
+
+namespace sortbench {
+
+OperationCounts CountedCall(const SortEntry& entry, ArrayView array, std::int32_t n) {
+  for (const CountedTwin& twin : COUNTED_TWINS) {
+    if (entry.count_routine != nullptr && entry.count_routine == twin.count_routine) {
+      return twin.counted_count(array, n);
+    }
+    if (entry.range_routine != nullptr && entry.range_routine == twin.range_routine) {
+      return twin.counted_range(array, 1, n);
+    }
+  }
+  // A routine without its twin would be counted as doing nothing.
+  if (HasRoutine(entry)) {
+    std::fprintf(stderr, "sortbench: %s has no counting build\n", std::string(entry.label).c_str());
+    std::abort();
+  }
+  return {};
 }
 
 }  // namespace sortbench

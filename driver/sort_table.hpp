@@ -33,7 +33,8 @@ bool HasRoutine(const SortEntry& entry);
 // entry without a routine.
 void CallRoutine(const SortEntry& entry, ArrayView array, std::int32_t n);
 
-// The counting build of the entry's routine on elements 1..n.
+// The counting build of the entry's routine on elements 1..n, in its call form.
+// It sorts exactly as CallRoutine does. Zeros for the entry without a routine.
 OperationCounts CountedCall(const SortEntry& entry, ArrayView array, std::int32_t n);
 
 }  // namespace sortbench

@@ -73,7 +73,7 @@ bool LooksLikeOption(std::string_view arg) {
 }
 
 struct Given {
-  std::optional<std::string> fps, scale, entries, tail, speed;
+  std::optional<std::string> fps, scale, entries, tail, speed, input;
 };
 
 bool ParseEntries(const std::string& text, Options& options, std::string& error) {
@@ -124,6 +124,18 @@ bool Apply(const Given& given, Options& options, std::string& error) {
     if (!speed) return false;
     options.speed = *speed;
   }
+  if (given.input) {
+    const std::optional<sortbench::Input> input = sortbench::InputNamed(*given.input);
+    if (!input) {
+      std::string names;
+      for (const sortbench::Input each : sortbench::ALL_INPUTS) {
+        names += (names.empty() ? "" : ", ") + std::string(sortbench::InputName(each));
+      }
+      error = "--input takes one of " + names + ", not " + Quoted(*given.input);
+      return false;
+    }
+    options.input = *input;
+  }
   if (given.tail) {
     if (!given.tail->empty() && given.tail->front() == '-') {
       error = "--tail must not be negative, not " + Quoted(*given.tail);
@@ -143,7 +155,7 @@ bool Apply(const Given& given, Options& options, std::string& error) {
 
 const char* const USAGE =
     "usage: sortbench-record [--sound] [--fps N] [--scale S] [--entries A-B]\n"
-    "                        [--speed F] [--tail SECONDS] OUTPUT\n"
+    "                        [--speed F] [--tail SECONDS] [--input NAME] OUTPUT\n"
     "Records a run of sortbench with its plots, without a window, to OUTPUT:\n"
     "an H.264 video (.mp4), an animated GIF (.gif), or its sound alone (.wav, .flac).\n"
     "  --sound          give the .mp4 the run's sound, as sortbench --sound plays it\n"
@@ -155,6 +167,8 @@ const char* const USAGE =
     "  --speed F        every pause of the animation divided by F, 0.1 to 10\n"
     "                   (default 1): 2 records twice as fast, 0.5 half as fast\n"
     "  --tail SECONDS   how long the last picture stays after the last entry (default 3)\n"
+    "  --input NAME     what every entry sorts, as sortbench --input NAME (default\n"
+    "                   random; sortbench --input help lists them)\n"
     "  --help           show this text\n"
     "  --version        show the version\n";
 
@@ -191,6 +205,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                                        : name == "--entries" ? &given.entries
                                        : name == "--tail"    ? &given.tail
                                        : name == "--speed"   ? &given.speed
+                                       : name == "--input"   ? &given.input
                                                              : nullptr;
     if (slot == nullptr) {
       error = "unknown option " + Quoted(arg) + " (see --help)";

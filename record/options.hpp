@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "data/inputs.hpp"
+
 namespace record {
 
 // A video, or the sound alone.
@@ -24,6 +26,7 @@ struct Options {
   std::int64_t tail_ns = 3'000'000'000;
   double speed = 1.0;  // the animation's pauses divided by it (--speed)
   bool sound = false;  // always for WAV and FLAC
+  sortbench::Input input = sortbench::Input::RANDOM;  // what the recorded run sorts
   bool help = false;
   bool version = false;
 };

@@ -75,11 +75,18 @@ class AttachedRun {
 
 // The run's own command line: the pace that the recording was asked for,
 // written back as the shortest text that reads as the same factor.
+// The run's own options, read by the same code as sortbench's.
 std::vector<std::string> RunArguments(const Options& options) {
-  if (options.speed == 1.0) return {};
-  char text[32];
-  const std::to_chars_result written = std::to_chars(text, text + sizeof text, options.speed);
-  return {"--speed", std::string(text, written.ptr)};
+  std::vector<std::string> args;
+  if (options.speed != 1.0) {
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, options.speed);
+    args.insert(args.end(), {"--speed", std::string(text, written.ptr)});
+  }
+  if (options.input != sortbench::Input::RANDOM) {
+    args.insert(args.end(), {"--input", std::string(sortbench::InputName(options.input))});
+  }
+  return args;
 }
 
 RecordingPlan PlanOf(const Options& options) {

@@ -21,6 +21,38 @@ std::string SignedPercent(double percent) {
 
 }  // namespace
 
+void CheckSameInput(const SavedRun& saved, const std::string& input) {
+  if (saved.input == input) return;
+  throw CompareFailed("cannot compare with " + Printable(saved.path) + ": it sorted the input \"" +
+                      Printable(saved.input) + "\", this run \"" + input +
+                      "\" (give the same --input)");
+}
+
+std::string WorkChange(const std::optional<sortbench::OperationCounts>& before,
+                       const std::optional<sortbench::OperationCounts>& now) {
+  if (!before || !now) return "";
+  const std::pair<const char*, std::int64_t sortbench::OperationCounts::*> kinds[] = {
+      {"comparisons", &sortbench::OperationCounts::comparisons},
+      {"exchanges", &sortbench::OperationCounts::exchanges},
+      {"writes", &sortbench::OperationCounts::writes},
+      {"working bytes", &sortbench::OperationCounts::working_bytes},
+  };
+  std::string changes;
+  for (const auto& [name, field] : kinds) {
+    const std::int64_t was = (*before).*field;
+    const std::int64_t is = (*now).*field;
+    if (was == is) continue;
+    std::string change = "from 0";
+    if (was != 0) {
+      const double percent = 100.0 * (static_cast<double>(is) / static_cast<double>(was) - 1);
+      change = SignedPercent(percent);
+    }
+    if (!changes.empty()) changes += ", ";
+    changes += std::string(name) + " " + change;
+  }
+  return changes.empty() ? "" : "work changed: " + changes;
+}
+
 std::vector<EntryComparison> Compare(const RunReport& run, const SavedRun& saved) {
   std::vector<EntryComparison> comparisons;
   for (std::size_t i = 0; i < run.entries.size(); ++i) {
@@ -60,10 +92,11 @@ std::string ComparisonTable(const RunReport& run, const SavedRun& saved,
     const char* verdict = c.verdict == Verdict::FASTER   ? "faster"
                           : c.verdict == Verdict::SLOWER ? "slower"
                                                          : "no clear change";
+    const std::string work = WorkChange(saved.entries[i].counts, run.entries[i].counts);
     table.rows.push_back({std::to_string(run.entries[i].number), run.entries[i].label,
                           Fixed(c.before_median_s * 1e3, 3), Fixed(c.now_median_s * 1e3, 3),
-                          SignedPercent(c.change_percent),
-                          Fixed(c.test.p, 3), verdict});
+                          SignedPercent(c.change_percent), Fixed(c.test.p, 3),
+                          std::string(verdict) + (work.empty() ? "" : "; " + work)});
   }
   text += table.Render();
   // With few samples on either side even two runs that share no value at all

@@ -23,7 +23,8 @@ struct SavedEntry {
   std::int32_t number = 0;
   std::string label;
   std::vector<double> wall_s;  // each a positive, normal number
-  std::vector<double> cpu_s;   // as many, each finite and >= 0
+  std::vector<double> cpu_s;   // as many, each finite and >= 0; none from a browser
+  std::optional<sortbench::OperationCounts> counts;  // none in a version 1 file
 };
 
 struct SavedRun {
@@ -35,6 +36,7 @@ struct SavedRun {
   int cores = 0;
   std::optional<LoadAverage> load_start, load_end;
   std::int32_t runs = 0;  // the samples of each entry, as many for all
+  std::string input = "random";  // a version 1 file timed the default
   std::vector<SavedEntry> entries;
 };
 
@@ -50,6 +52,15 @@ inline constexpr std::size_t SAVED_RUN_MAX_BYTES = 4 << 20;
 // the file and the reason.
 SavedRun ReadSavedRun(const std::string& path, std::int32_t repeat_count,
                       std::int32_t element_count, const std::vector<EntryTimes>& entries);
+
+// Throws CompareFailed when the saved run sorted another input than this one.
+void CheckSameInput(const SavedRun& saved, const std::string& input);
+
+// "work changed: comparisons +3.1 %, writes -2.0 %" when a count differs:
+// counts are exact, so any change is the method's, not the machine's. Empty
+// when the counts agree or one side has none.
+std::string WorkChange(const std::optional<sortbench::OperationCounts>& before,
+                       const std::optional<sortbench::OperationCounts>& now);
 
 inline constexpr double SIGNIFICANCE = 0.05;
 

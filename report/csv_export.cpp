@@ -1,5 +1,6 @@
 #include "report/formats.hpp"
 #include "report/number_format.hpp"
+#include "report/operation_figures.hpp"
 
 namespace report {
 namespace {
@@ -21,7 +22,8 @@ std::string CsvField(const std::string& text) {
 std::string CsvExport(const RunReport& run) {
   std::string text =
       "number,label,baseline,runs,median_s,min_s,max_s,mad_s,mad_percent,cpu_median_s,"
-      "net_s,net_uncertainty_s,ns_per_element,ratio_to_fastest,groups\r\n";
+      "net_s,net_uncertainty_s,ns_per_element,ratio_to_fastest,groups,"
+      "comparisons_per_call,exchanges_per_call,writes_per_call,working_bytes\r\n";
   for (std::size_t i = 0; i < run.entries.size(); ++i) {
     const EntryTimes& entry = run.entries[i];
     const EntryStatistics& s = run.statistics[i];
@@ -41,6 +43,10 @@ std::string CsvExport(const RunReport& run) {
         RoundTrip(s.ns_per_element),
         s.ratio_to_fastest ? RoundTrip(*s.ratio_to_fastest) : "",
         std::to_string(s.groups),
+        entry.counts ? RoundTrip(PerCall(entry.counts->comparisons, run.context.repeat_count)) : "",
+        entry.counts ? RoundTrip(PerCall(entry.counts->exchanges, run.context.repeat_count)) : "",
+        entry.counts ? RoundTrip(PerCall(entry.counts->writes, run.context.repeat_count)) : "",
+        entry.counts ? std::to_string(entry.counts->working_bytes) : "",
     };
     std::string line;
     for (const std::string& field : fields) line += (line.empty() ? "" : ",") + field;

@@ -10,6 +10,10 @@ namespace report {
 // The table on standard output: an entry a row, times in milliseconds.
 std::string SummaryTable(const RunReport& run);
 
+// After the entries (--counts): an entry a row, what its routine did per
+// sort call, and the time per comparison.
+std::string CountsTable(const RunReport& run);
+
 // Every sample and figure and the context; the schema is in the README.
 std::string JsonExport(const RunReport& run);
 

@@ -32,6 +32,7 @@ json ContextJson(const RunContext& context) {
       {"runs", context.runs},
       {"repeat_count", context.repeat_count},
       {"element_count", context.element_count},
+      {"input", context.input},
   };
 }
 
@@ -54,6 +55,17 @@ json StatisticsJson(const EntryStatistics& s) {
   };
 }
 
+// Totals over the first sample's sort calls.
+json CountsJson(const std::optional<sortbench::OperationCounts>& counts) {
+  if (!counts) return nullptr;
+  return {
+      {"comparisons", counts->comparisons},
+      {"exchanges", counts->exchanges},
+      {"writes", counts->writes},
+      {"working_bytes", counts->working_bytes},
+  };
+}
+
 }  // namespace
 
 std::string JsonExport(const RunReport& run) {
@@ -73,6 +85,7 @@ std::string JsonExport(const RunReport& run) {
         {"wall_s", wall},
         {"cpu_s", cpu},
         {"statistics", StatisticsJson(run.statistics[i])},
+        {"counts", CountsJson(entry.counts)},
     });
   }
   const json document = {

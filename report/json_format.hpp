@@ -3,6 +3,7 @@
 namespace report {
 
 inline constexpr const char* JSON_FORMAT_NAME = "sortbench-times";
-inline constexpr int JSON_FORMAT_VERSION = 1;
+// Version 2 adds the context's input and each entry's counts.
+inline constexpr int JSON_FORMAT_VERSION = 2;
 
 }  // namespace report

@@ -1,5 +1,6 @@
 #include "report/formats.hpp"
 #include "report/number_format.hpp"
+#include "report/operation_figures.hpp"
 
 namespace report {
 namespace {
@@ -21,11 +22,13 @@ std::string Cell(const std::string& text) {
 std::string MarkdownExport(const RunReport& run) {
   const RunContext& context = run.context;
   std::string text = "| # | Entry | Median [ms] | Min [ms] | Max [ms] | Spread | CPU median [ms] "
-                     "| Net [ms] | ns/element | Ratio | Note |\n"
-                     "|--:|:--|--:|--:|--:|--:|--:|--:|--:|--:|:--|\n";
+                     "| Net [ms] | ns/element | Ratio | Comparisons | Exchanges | Writes | Working bytes "
+                     "| Note |\n"
+                     "|--:|:--|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|:--|\n";
   for (std::size_t i = 0; i < run.entries.size(); ++i) {
     const EntryTimes& entry = run.entries[i];
     const EntryStatistics& s = run.statistics[i];
+    const bool counted = entry.counts && !entry.baseline;
     const std::string cells[] = {
         std::to_string(entry.number),
         Cell(entry.label),
@@ -37,6 +40,10 @@ std::string MarkdownExport(const RunReport& run) {
         entry.baseline ? "baseline" : Ms(s.net_s) + " ± " + Ms(s.net_uncertainty_s),
         entry.baseline ? "" : Fixed(s.ns_per_element, 2),
         s.ratio_to_fastest ? Fixed(*s.ratio_to_fastest, 2) : "",
+        counted ? Fixed(PerCall(entry.counts->comparisons, context.repeat_count), 1) : "",
+        counted ? Fixed(PerCall(entry.counts->exchanges, context.repeat_count), 1) : "",
+        counted ? Fixed(PerCall(entry.counts->writes, context.repeat_count), 1) : "",
+        counted ? std::to_string(entry.counts->working_bytes) : "",
         s.groups > 1 ? std::to_string(s.groups) + " separate groups" : "",
     };
     std::string row = "|";
@@ -49,8 +56,9 @@ std::string MarkdownExport(const RunReport& run) {
   text += std::to_string(context.runs) + (context.runs == 1 ? " run" : " runs") +
           " of each entry, each " + std::to_string(context.repeat_count) +
           " × (shuffle + sort) of " + std::to_string(context.element_count) +
-          " elements. Spread: the median absolute deviation in % of the median. "
-          "Net: less the median of the entry without a sort (the shuffles alone). " +
+          " elements" + InputNote(context) +
+          ". Comparisons, exchanges, writes: per sort. Spread: the median absolute deviation in "
+          "% of the median. Net: less the median of the entry without a sort (the shuffles alone). " +
           (context.system.cpu_model.empty() ? std::string() : Cell(context.system.cpu_model) + ", ") +
           context.date + ", sortbench " + context.version + ".\n";
   return text;

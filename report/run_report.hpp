@@ -22,6 +22,7 @@ struct RunContext {
   std::int32_t runs = 1;
   std::int32_t repeat_count = 0;   // sort calls per sample
   std::int32_t element_count = 0;  // elements per sort call
+  std::string input = "random";    // what every entry sorted (--input)
 };
 
 struct RunReport {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -112,7 +113,19 @@ class Reader {
     return samples;
   }
 
-  SavedEntry Entry(const json& item) const {
+  // An entry's counts: four whole numbers of zero or more, or null where the
+  // run counted nothing.
+  std::optional<sortbench::OperationCounts> Counts(const json& item) const {
+    const auto counts = item.find("counts");
+    if (counts == item.end() || counts->is_null()) return std::nullopt;
+    if (!counts->is_object()) NotAnExport("an entry's counts are not an object");
+    constexpr std::int64_t MOST = std::numeric_limits<std::int64_t>::max();
+    return sortbench::OperationCounts{
+        Number(*counts, "comparisons", 0, MOST), Number(*counts, "exchanges", 0, MOST),
+        Number(*counts, "writes", 0, MOST), Number(*counts, "working_bytes", 0, MOST)};
+  }
+
+  SavedEntry Entry(const json& item, bool with_counts) const {
     if (!item.is_object()) NotAnExport("an entry is not an object");
     SavedEntry entry;
     entry.number = static_cast<std::int32_t>(
@@ -125,10 +138,18 @@ class Reader {
     entry.wall_s = Samples(
         item, "wall_s", entry.number, [](double s) { return s > 0 && std::isnormal(s); },
         "not a time above zero");
-    entry.cpu_s = Samples(
-        item, "cpu_s", entry.number, [](double s) { return std::isfinite(s) && s >= 0; },
-        "not a time of zero or more");
-    if (entry.cpu_s.size() != entry.wall_s.size()) {
+    // A browser has no clock of a thread's processor time: its export's
+    // cpu_s are all null, and the entry then has none.
+    const auto cpu = item.find("cpu_s");
+    const bool no_cpu = cpu != item.end() && cpu->is_array() && !cpu->empty() &&
+                        std::all_of(cpu->begin(), cpu->end(), [](const json& v) { return v.is_null(); });
+    if (!no_cpu) {
+      entry.cpu_s = Samples(
+          item, "cpu_s", entry.number, [](double s) { return std::isfinite(s) && s >= 0; },
+          "not a time of zero or more");
+    }
+    if (with_counts) entry.counts = Counts(item);
+    if (!no_cpu && entry.cpu_s.size() != entry.wall_s.size()) {
       NotAnExport("entry " + std::to_string(entry.number) + " has " +
                   std::to_string(entry.wall_s.size()) + " wall_s samples and " +
                   std::to_string(entry.cpu_s.size()) + " cpu_s");
@@ -240,8 +261,10 @@ SavedRun ReadSavedRun(const std::string& path, std::int32_t repeat_count,
   if (version == document.end() || !version->is_number_integer()) {
     reader.NotAnExport("no whole number \"format_version\"");
   }
-  if (Reader::Whole(*version) != JSON_FORMAT_VERSION) {
-    reader.Refuse("its format version is " + version->dump() + ", this sortbench reads version " +
+  // Version 1 differs only in what it lacks: the input and the counts.
+  const std::optional<std::int64_t> format_version = Reader::Whole(*version);
+  if (format_version != 1 && format_version != JSON_FORMAT_VERSION) {
+    reader.Refuse("its format version is " + version->dump() + ", this sortbench reads versions 1 to " +
                   std::to_string(JSON_FORMAT_VERSION));
   }
   const auto context = document.find("context");
@@ -259,7 +282,12 @@ SavedRun ReadSavedRun(const std::string& path, std::int32_t repeat_count,
 
   SavedRun saved;
   saved.path = path;
-  saved.format_version = JSON_FORMAT_VERSION;
+  saved.format_version = static_cast<std::int32_t>(*format_version);
+  if (saved.format_version >= 2) {
+    const auto input = context->find("input");
+    if (input == context->end() || !input->is_string()) reader.NotAnExport("no input");
+    saved.input = input->get_ref<const std::string&>();
+  }
   saved.version = Reader::Text(*context, "version");
   saved.date = Reader::Text(*context, "date");
   saved.cpu_model = Reader::Text(*context, "cpu_model");
@@ -271,7 +299,9 @@ SavedRun ReadSavedRun(const std::string& path, std::int32_t repeat_count,
 
   const auto items = document.find("entries");
   if (items == document.end() || !items->is_array()) reader.NotAnExport("no entries");
-  for (const json& item : *items) saved.entries.push_back(reader.Entry(item));
+  for (const json& item : *items) {
+    saved.entries.push_back(reader.Entry(item, saved.format_version >= 2));
+  }
   if (saved.entries.size() != entries.size()) {
     reader.Refuse("it holds " + std::to_string(saved.entries.size()) + " entries, this run " +
                   std::to_string(entries.size()));

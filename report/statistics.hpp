@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sorts/operation_counts.hpp"
+
 namespace report {
 
 // One timed phase: the wall time that the Elaps line shows, and the processor
@@ -45,6 +47,8 @@ struct EntryTimes {
   std::string label;
   bool baseline = false;  // the entry without a routine: its time is the shuffles alone
   std::vector<Sample> samples;
+  // What the routine did over the first sample's sorts, when it was counted.
+  std::optional<sortbench::OperationCounts> counts = std::nullopt;
 };
 
 // Seconds unless named otherwise; the net times are less the baseline's

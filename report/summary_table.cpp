@@ -1,5 +1,6 @@
 #include "report/formats.hpp"
 #include "report/number_format.hpp"
+#include "report/operation_figures.hpp"
 #include "report/text_table.hpp"
 
 namespace report {
@@ -21,14 +22,16 @@ std::string SummaryTable(const RunReport& run) {
   std::string text = "\nTimes of " + std::to_string(context.runs) +
                      (context.runs == 1 ? " run" : " runs") + " of each entry, each run " +
                      std::to_string(context.repeat_count) + " x (shuffle + sort) of " +
-                     std::to_string(context.element_count) + " elements, in ms.\n";
+                     std::to_string(context.element_count) + " elements" + InputNote(context) +
+                     ", in ms.\n";
   text += "spread: the median absolute deviation, in % of the median; net: less " +
           BaselineLabel(run) + "'s median, the shuffles alone.\n";
 
   TextTable table;
   table.header = {"#", "entry", "median", "min", "max", "spread", "CPU median",
-                  "net (sort alone)", "ns/element", "ratio", "note"};
-  table.left_aligned = {false, true, false, false, false, false, false, false, false, false, true};
+                  "net (sort alone)", "ns/element", "ratio", "comparisons", "note"};
+  table.left_aligned = {false, true, false, false, false, false, false, false, false, false, false,
+                        true};
   bool any_groups = false;
   for (std::size_t i = 0; i < run.entries.size(); ++i) {
     const EntryTimes& entry = run.entries[i];
@@ -49,6 +52,9 @@ std::string SummaryTable(const RunReport& run) {
         entry.baseline ? "baseline" : Ms(s.net_s) + " +- " + Ms(s.net_uncertainty_s),
         entry.baseline ? "" : Fixed(s.ns_per_element, 2),
         s.ratio_to_fastest ? Fixed(*s.ratio_to_fastest, 2) : "",
+        entry.counts && !entry.baseline
+            ? Fixed(PerCall(entry.counts->comparisons, context.repeat_count), 1)
+            : "",
         note,
     });
   }

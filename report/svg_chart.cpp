@@ -4,6 +4,7 @@
 
 #include "report/formats.hpp"
 #include "report/number_format.hpp"
+#include "report/operation_figures.hpp"
 
 namespace report {
 namespace {
@@ -207,7 +208,8 @@ std::string SvgChart(const RunReport& run) {
   svg += "<g font-size=\"12\" fill=\"" + std::string(TEXT_COLOUR) + "\" text-anchor=\"middle\">\n";
   svg += "<text x=\"" + std::to_string(centre) + "\" y=\"" + std::to_string(axis_y + 40) + "\">" +
          "time in " + axis.unit_name + " of " + std::to_string(context.repeat_count) +
-         " sorts of " + std::to_string(context.element_count) + " elements, less " +
+         " sorts of " + std::to_string(context.element_count) + " elements" +
+         Escaped(InputNote(context)) + ", less " +
          Escaped(baseline) + "'s (the shuffles alone)</text>\n";
   std::string machine = context.system.cpu_model.empty() ? "an unknown CPU" : context.system.cpu_model;
   machine += ", " + std::to_string(context.system.cores) +

@@ -384,7 +384,7 @@ TEST_F(WholeRunTest, WithRunsTheElapsLineShowsTheMedianOfTheSamples) {
   }
   EXPECT_EQ(cells, (std::vector<std::string>{"7", "Quick", "Sort", "140.000", "70.000", "210.000",
                                              "50.0", "%", "14.000", "-100.000", "+-", "138.924",
-                                             "-434.78"}))
+                                             "-434.78", "5121.2"}))
       << summary;
   EXPECT_NE(summary.find("Times of 3 runs of each entry"), std::string::npos) << summary;
 }

@@ -193,6 +193,11 @@ case "$mode" in
       status=0; "$recorder" "$option" >&- 2>/dev/null || status=$?
       [ "$status" -eq 1 ] || fail "$option with stdout closed: status $status"
     done
+    # --input reaches the run: entry 12 sorts nothing, so its last frame
+    # still shows the input's first picture, a falling line for descending.
+    timeout 300 "$recorder" --input descending --entries 12 --tail 0 "$work/input.gif" \
+      >/dev/null 2>"$work/stderr" || fail "--input descending: $(cat "$work/stderr")"
+    [ -s "$work/input.gif" ] || fail "--input descending wrote nothing"
     # Stand-ins for ffmpeg: one that gives up after some frames with a
     # message of its own, one that is killed after some frames, one that
     # takes every frame and then fails, one that takes every frame and
@@ -291,6 +296,8 @@ FAKE
     for bad in x 1e1 -2 2.; do
       check "speed '$bad'" "--speed takes a factor from 0.1 to 10" "$o/run.gif" -- --speed "$bad" "$o/run.gif"
     done
+    check "input 'sorted'" "--input takes one of random, ascending, .*, not \"sorted\"" "$o/run.gif" \
+      -- --input sorted "$o/run.gif"
     check "tail negative" "--tail must not be negative" "$o/run.gif" -- --tail -1 "$o/run.gif"
     for bad in abc 1e3 . 3. 3601 3600.5 inf; do
       check "tail '$bad'" "--tail takes seconds" "$o/run.gif" -- --tail "$bad" "$o/run.gif"

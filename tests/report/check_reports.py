@@ -56,6 +56,12 @@ def check_json(document, schema):
         check(abs(s["mad_s"] - mad) <= 1e-15, f"{name}: MAD {s['mad_s']} is not {mad}")
     baseline = [e for e in document["entries"] if e["baseline"]]
     check(len(baseline) == 1, "not one baseline entry")
+    # An exchange is two writes; the baseline does nothing.
+    for entry in document["entries"]:
+        c = entry["counts"]
+        check(c is not None, f"{entry['label']}: no counts")
+        check(c["writes"] >= 2 * c["exchanges"], f"{entry['label']}: fewer writes than exchanges")
+        check((c["comparisons"] == 0) == entry["baseline"], f"{entry['label']}: comparisons")
     base = baseline[0]["statistics"]["median_s"]
     for entry in document["entries"]:
         if not entry["baseline"]:
@@ -81,6 +87,11 @@ def check_csv(path, document):
         if ratio is not None:
             check(float(row["ratio_to_fastest"]) == ratio, "CSV ratio")
         check(int(row["groups"]) == s["groups"], "CSV groups")
+        calls = document["context"]["repeat_count"]
+        for key in ("comparisons", "exchanges", "writes"):
+            check(float(row[key + "_per_call"]) == entry["counts"][key] / calls,
+                  f"CSV {entry['label']} {key}_per_call")
+        check(int(row["working_bytes"]) == entry["counts"]["working_bytes"], "CSV working_bytes")
 
 
 class Table(html.parser.HTMLParser):

@@ -106,6 +106,50 @@ TEST(Compare, AnExportReadsBackAsItWasWritten) {
   }
 }
 
+// Version 2 holds the input and the counts; a version 1 file (the fixtures)
+// has neither and timed the default input.
+TEST(Compare, CountsAndInputReadBackAndChangedCountsAreNamed) {
+  RunReport run = RunOf(Read("fast.json"));
+  EXPECT_EQ(Read("fast.json").input, "random");
+  EXPECT_FALSE(Read("fast.json").entries[0].counts);
+  run.context.input = "descending";
+  run.entries[0].counts = sortbench::OperationCounts{1000, 400, 800, 1024};
+  run.entries[1].counts = sortbench::OperationCounts{2000, 0, 10, 0};
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "sortbench-compare-counts.json";
+  std::ofstream(path) << JsonExport(run);
+  const SavedRun saved = ReadSavedRun(path.string(), 500, 460, FixtureEntries());
+  std::filesystem::remove(path);
+  EXPECT_EQ(saved.input, "descending");
+  ASSERT_TRUE(saved.entries[0].counts);
+  EXPECT_EQ(saved.entries[0].counts->writes, 800);
+  EXPECT_EQ(saved.entries[0].counts->working_bytes, 1024);
+  EXPECT_FALSE(saved.entries[2].counts);
+
+  EXPECT_NO_THROW(CheckSameInput(saved, "descending"));
+  try {
+    CheckSameInput(saved, "random");
+    ADD_FAILURE() << "another input compared";
+  } catch (const CompareFailed& failure) {
+    EXPECT_NE(std::string(failure.what()).find("it sorted the input \"descending\", this run "
+                                               "\"random\""),
+              std::string::npos)
+        << failure.what();
+  }
+
+  // The same counts: nothing to say; changed ones with their change.
+  RunReport now = run;
+  now.entries[0].counts->comparisons = 1031;
+  now.entries[1].counts->writes = 5;
+  const std::string table = ComparisonTable(now, saved, Compare(now, saved));
+  EXPECT_NE(table.find("no clear change; work changed: comparisons +3.1 %"), std::string::npos) << table;
+  EXPECT_NE(table.find("work changed: writes -50.0 %"), std::string::npos) << table;
+  EXPECT_EQ(WorkChange(saved.entries[0].counts, saved.entries[0].counts), "");
+  EXPECT_EQ(WorkChange(std::nullopt, now.entries[0].counts), "");
+  EXPECT_EQ(WorkChange(sortbench::OperationCounts{0, 0, 0, 0}, sortbench::OperationCounts{5, 0, 0, 0}),
+            "work changed: comparisons from 0");
+}
+
 std::string FixtureText(const std::string& name) {
   std::ifstream file(FIXTURES + "/" + name);
   std::stringstream text;
@@ -136,8 +180,10 @@ TEST(Compare, RefusesFilesItCannotSetBesideThisRun) {
       {"not JSON", "Bubble Sort\n  Elaps:  0.0115432 s\n", "it is not a sortbench export (not JSON)"},
       {"other JSON", "{\"benchmarks\": []}", "it is not a sortbench export (no \"format\""},
       {"a JSON array", "[1, 2, 3]", "it is not a sortbench export"},
-      {"a later format", Replaced(good, "\"format_version\": 1", "\"format_version\": 2"),
-       "its format version is 2, this sortbench reads version 1"},
+      {"a later format", Replaced(good, "\"format_version\": 1", "\"format_version\": 3"),
+       "its format version is 3, this sortbench reads versions 1 to 2"},
+      {"version 2 without its input", Replaced(good, "\"format_version\": 1", "\"format_version\": 2"),
+       "it is not a sortbench export (no input)"},
       {"no samples", Replaced(good, "\"wall_s\": [", "\"wall_s\": [], \"old\": ["),
        "entry 1 has no wall_s samples"},
       {"a sample that is text", Replaced(good, "0.021,", "\"0.021\","), "a sample that is no number"},

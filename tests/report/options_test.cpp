@@ -70,6 +70,19 @@ TEST(ParseOptions, EveryArgumentList) {
       {{"--g"}, "unknown option \"--g\""},
       {{"--RUNS", "3"}, "unknown option \"--RUNS\""},
       {{"-g", "--", "--bogus"}, "", 0},
+      // What each method does, and on which input.
+      {{"--counts"}, "", 1, 1,
+       [](const Options& o) { return o.counts && o.WantsCounts() && !o.WantsStatistics(); }},
+      {{"--runs", "3"}, "", 1, 3, [](const Options& o) { return !o.counts && o.WantsCounts(); }},
+      {{"--input", "pipe-organ"}, "", 1, 1,
+       [](const Options& o) { return o.input == Input::PIPE_ORGAN && !o.WantsCounts(); }},
+      {{"--input=all-equal"}, "", 1, 1, [](const Options& o) { return o.input == Input::ALL_EQUAL; }},
+      {{"--input", "help"}, "", 1, 1, [](const Options& o) { return o.input_help; }},
+      {{"--input", "sorted"},
+       "--input takes one of random, ascending, descending, pipe-organ, push-front, "
+       "push-middle, all-equal, few-unique, nearly-sorted (see --input help), not \"sorted\""},
+      {{"--input"}, "--input needs a NAME"},
+      {{"--counts=yes"}, "--counts takes no value"},
   };
   for (const Case& c : cases) {
     const ParsedOptions parsed = ParseOptions(c.args);

@@ -49,9 +49,14 @@ options() {
   [ "$status" -eq 0 ] && [ ! -s "$err" ] && head -n 1 "$out" | grep -q '^usage: sortbench ' ||
     fail "--help: status $status, stdout $(head -n 1 "$out"), stderr $(cat "$err")"
   local option
-  for option in --runs --export-json --export-csv --export-markdown --chart --compare --help --version; do
+  for option in --runs --export-json --export-csv --export-markdown --chart --compare --counts \
+    --input --help --version; do
     grep -q -- "^  $option" "$out" || fail "--help does not explain $option"
   done
+  run inputs --input help
+  [ "$status" -eq 0 ] && [ ! -s "$err" ] && grep -q '^  pipe-organ  ' "$out" &&
+    [ "$(grep -c '^  [a-z-]*  ' "$out")" -eq 9 ] ||
+    fail "--input help: status $status, stdout $(cat "$out")"
   run version -g --version
   [ "$status" -eq 0 ] && [ ! -s "$err" ] && [ "$(cat "$out")" = "sortbench $version" ] ||
     fail "--version: status $status, stdout '$(cat "$out")'"
@@ -70,6 +75,7 @@ options() {
     "runs missing|-g --runs|--runs needs a number (see --help)"
     "file missing|-g --export-json|--export-json needs a FILE (see --help)"
     "chart not svg|-g --chart times.png|--chart writes an SVG picture: its FILE must end in .svg, not \"times.png\""
+    "input unknown|-g --input sorted|--input takes one of random, ascending, descending, pipe-organ, push-front, push-middle, all-equal, few-unique, nearly-sorted (see --input help), not \"sorted\""
   )
   local entry name args message
   for entry in "${cases[@]}"; do
