@@ -65,7 +65,9 @@ while IFS= read -r command; do
       break
     fi
     # An animated run: its first entry has its time, the second has begun.
-    if grep -qx 'Shaker Sort' "$out" 2>/dev/null; then
+    # A recording prints the same names but waits for no pause: it runs to
+    # its end.
+    if [[ "$command" != scripts/record* ]] && grep -qx 'Shaker Sort' "$out" 2>/dev/null; then
       pkill -TERM -s "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
       status=animated

@@ -693,7 +693,7 @@ check_sound_given_up() {
   sound_given_up=0
   grep -q '^sortbench: no sound (.*); the run goes on silent$' "$run_err" && sound_given_up=1
   [ "$(wc -l <"$run_err")" -eq $((1 + sound_given_up)) ] &&
-    grep -q '^sortbench: no display available (.*); showing text on standard output$' "$run_err" ||
+    grep -q '^sortbench: no display available (.*); showing text on standard output; the plots.* pauses still run (-g as the first argument times only)$' "$run_err" ||
     { cat "$run_err" >&2; fail "$name: stderr should hold the no-display line and at most a no-sound line"; }
 }
 
