@@ -36,7 +36,7 @@ TEST(GrowthOptions, SizesInAnyOrderAreMeasuredAscending) {
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(*parsed.options.sizes, (std::vector<std::int32_t>{2, 1000, 1048576}));
   EXPECT_EQ(*parsed.options.budget_s, 0.5);
-  EXPECT_EQ(ParseOptions(Words("--growth --input random")).options.input, "random");
+  EXPECT_EQ(ParseOptions(Words("--growth --input pipe-organ")).options.input, Input::PIPE_ORGAN);
 }
 
 struct Refused {
@@ -81,8 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"--growth --budget 3601",
                 "--budget takes seconds above 0 and at most 3600, not \"3601\""},
         Refused{"--growth --input sorted",
-                "--input: only \"random\" is built for --growth so far, not \"sorted\" (the other "
-                "inputs come later)"},
+                "--input takes one of random, ascending, descending, pipe-organ, push-front, "
+                "push-middle, all-equal, few-unique, nearly-sorted (see --input help), not "
+                "\"sorted\""},
         Refused{"--sizes 16", "--sizes goes with --growth"},
         Refused{"-g --budget 1", "--budget goes with --growth"},
         Refused{"--growth --runs 3", "--runs does not go with --growth, which picks its own blocks"},

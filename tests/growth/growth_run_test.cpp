@@ -53,7 +53,7 @@ struct TimedRun {
                                          std::vector<std::int32_t> sizes, double budget_s) {
     const GrowthHooks hooks{[this](const SortEntry&, std::int32_t n) { measured.push_back(n); },
                             [this](const std::string& line) { failures.push_back(line); }};
-    return MeasureGrowth(entries, {std::move(sizes), budget_s, Uncounted}, hooks);
+    return MeasureGrowth(entries, {std::move(sizes), budget_s, Input::RANDOM, Uncounted}, hooks);
   }
 };
 

@@ -64,7 +64,7 @@ std::string ComparisonOf(int this_runs, int saved_runs) {
   SavedRun saved;
   saved.path = "before.json";
   saved.runs = saved_runs;
-  saved.entries = {{1, "Alpha", {}, {}}};
+  saved.entries = {{1, "Alpha", {}, {}, {}}};
   for (int i = 0; i < this_runs; ++i) run.entries[0].samples.push_back({0.01 + i * 1e-4, 0.01});
   for (int i = 0; i < saved_runs; ++i) {
     saved.entries[0].wall_s.push_back(0.02 + i * 1e-4);
