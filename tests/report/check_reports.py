@@ -124,12 +124,19 @@ def check_markdown(path, document):
           f"the Markdown renders {len(table.rows)} table rows:\n{rendered}")
     header = table.rows[0]
     columns = ["#", "Entry", "Median [ms]", "Min [ms]", "Max [ms]", "Spread", "CPU median [ms]",
-               "Net [ms]", "ns/element", "Ratio", "Note"]
+               "Net [ms]", "ns/element", "Ratio", "Comparisons", "Exchanges", "Writes",
+               "Working bytes", "Note"]
     check(header == columns, f"Markdown header {header}")
     for cells, entry in zip(table.rows[1:], document["entries"]):
         s = entry["statistics"]
         base = entry["baseline"]
         ratio = s["ratio_to_fastest"]
+        counts = entry.get("counts")
+        calls = document["context"]["repeat_count"]
+
+        def per_sort(kind):
+            return "" if base or counts is None else "%.1f" % (counts[kind] / calls)
+
         expected = {
             "#": str(entry["number"]),
             "Entry": entry["label"],
@@ -141,6 +148,10 @@ def check_markdown(path, document):
             "Net [ms]": "baseline" if base else ms(s["net_s"]) + " ± " + ms(s["net_uncertainty_s"]),
             "ns/element": "" if base else "%.2f" % s["ns_per_element"],
             "Ratio": "" if ratio is None else "%.2f" % ratio,
+            "Comparisons": per_sort("comparisons"),
+            "Exchanges": per_sort("exchanges"),
+            "Writes": per_sort("writes"),
+            "Working bytes": "" if base or counts is None else str(counts["working_bytes"]),
             "Note": "%d separate groups" % s["groups"] if s["groups"] > 1 else "",
         }
         # Each cell under its own header, the empty ones too.
