@@ -1,7 +1,10 @@
 #include "driver/benchmark.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <span>
 
 #include "data/plot.hpp"
 #include "data/sort_data.hpp"
@@ -12,6 +15,7 @@
 #include "platform/clock.hpp"
 #include "platform/open_screen.hpp"
 #include "platform/pause.hpp"
+#include "platform/random.hpp"
 #include "platform/run_events.hpp"
 #include "platform/screen.hpp"
 #include "platform/text.hpp"
@@ -56,6 +60,43 @@ double MedianWallTime(const std::vector<report::Sample>& samples) {
   return report::Median(std::move(wall));
 }
 
+// The shuffles that the next sample is about to make, timed alone on a
+// scratch copy of the array from a copy of the random state: the sample then
+// draws the very same numbers, at nearly the same moment, and the program's
+// random stream is where it was.
+report::Baseline TimeShufflesAlone(std::vector<std::int32_t>& scratch) {
+  const platform::RandomSource saved = platform::SaveRandom();
+  const std::span<const std::int32_t> values = SortData.Values();
+  std::copy(values.begin(), values.end(), scratch.begin());
+  const ArrayView copy(scratch);
+  const double cpu_start = platform::ReadThreadCpuClock();
+  const double start_time = platform::ReadClock();
+  for (std::int32_t repetition = 1; repetition <= REPEAT_COUNT; ++repetition) ShuffleArray(copy);
+  const double end_time = platform::ReadClock();
+  const double cpu_end = platform::ReadThreadCpuClock();
+  platform::RestoreRandom(saved);
+  return {std::fabs(end_time - start_time), cpu_end - cpu_start};
+}
+
+// Samples made only to be thrown away: caches, branch history and the clock
+// speed settle on the work before it counts. They sort the array in place,
+// so that the memory warmed is the array's own, and then the array and the
+// random state are put back as they were: the counted samples sort what they
+// would have sorted without them.
+void WarmUp(const SortEntry& entry, std::int32_t samples, std::vector<std::int32_t>& scratch) {
+  const platform::RandomSource saved = platform::SaveRandom();
+  const std::span<const std::int32_t> values = SortData.Values();
+  std::copy(values.begin(), values.end(), scratch.begin());
+  for (std::int32_t sample = 0; sample < samples; ++sample) {
+    for (std::int32_t repetition = 1; repetition <= REPEAT_COUNT; ++repetition) {
+      ShuffleArray(SortData);
+      CallRoutine(entry, SortData, ELEMENT_COUNT);
+    }
+  }
+  for (std::int32_t i = 1; i <= ELEMENT_COUNT; ++i) SortData[i] = scratch[static_cast<std::size_t>(i - 1)];
+  platform::RestoreRandom(saved);
+}
+
 }  // namespace
 
 std::int32_t ShowPlotsFor(const std::vector<std::string>& args) {
@@ -63,10 +104,17 @@ std::int32_t ShowPlotsFor(const std::vector<std::string>& args) {
   return LowerCased(first) == "-g" ? 0 : 1;
 }
 
-std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t runs) {
+std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t runs,
+                                            std::int32_t warmup) {
   // Made before the first reading: nothing is allocated between the clocks.
   std::vector<report::Sample> samples(static_cast<std::size_t>(runs));
+  std::vector<std::int32_t> scratch(static_cast<std::size_t>(ELEMENT_COUNT));
+  if (warmup > 0) WarmUp(entry, warmup, scratch);
+  // One run keeps its one pair of readings: its time is what it always was.
+  const bool own_baselines = runs > 1 && HasRoutine(entry);
   for (report::Sample& sample : samples) {
+    std::optional<report::Baseline> baseline;
+    if (own_baselines) baseline = TimeShufflesAlone(scratch);
     // The thread's processor time is read around the wall clock's readings,
     // which stay right around the work.
     const double cpu_start = platform::ReadThreadCpuClock();
@@ -77,12 +125,12 @@ std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t
     }
     const double end_time = platform::ReadClock();
     const double cpu_end = platform::ReadThreadCpuClock();
-    sample = {std::fabs(end_time - start_time), cpu_end - cpu_start};
+    sample = {std::fabs(end_time - start_time), cpu_end - cpu_start, baseline};
   }
   return samples;
 }
 
-report::EntryTimes RunEntry(std::int32_t k, std::int32_t runs) {
+report::EntryTimes RunEntry(std::int32_t k, std::int32_t runs, std::int32_t warmup) {
   const SortEntry& entry = EntryNumber(k);
   const std::string_view label = entry.label;
   platform::AnnounceEntryStarted(k);
@@ -97,7 +145,7 @@ report::EntryTimes RunEntry(std::int32_t k, std::int32_t runs) {
   PlotWhileSorting = 0;
   platform::AnnounceTimedPhaseStarted();
   report::EntryTimes times{k, std::string(label), !HasRoutine(entry),
-                           TimeRepetitions(entry, runs)};
+                           TimeRepetitions(entry, runs, warmup)};
   platform::AnnounceTimedPhaseEnded();
   platform::LocateText(2 * k, RESULTS_COLUMN);
   platform::PrintLine("  Elaps: " + FormatElapsed(MedianWallTime(times.samples)) + " s");
@@ -125,7 +173,9 @@ int BenchmarkMain(const std::vector<std::string>& args) {
   ShowPlots = options.show_plots;
   platform::OpenScreen();
   std::vector<report::EntryTimes> times;
-  for (std::int32_t k = 1; k <= ENTRY_COUNT; ++k) times.push_back(RunEntry(k, options.runs));
+  for (std::int32_t k = 1; k <= ENTRY_COUNT; ++k) {
+    times.push_back(RunEntry(k, options.runs, options.warmup));
+  }
   ShowStatus("verdisch....");
   const int status = reports.Finish(std::move(times));
   platform::Pause(platform::WAIT_FOR_KEY);

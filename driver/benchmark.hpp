@@ -18,12 +18,16 @@ std::int32_t ShowPlotsFor(const std::vector<std::string>& args);
 // The entry's timed phase, runs times in a row: each sample is REPEAT_COUNT
 // shuffles and sorts between two readings of the clock. The random source
 // runs on, so each sample sorts the arrays that follow the previous one's.
-std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t runs);
+// With more than one run, an entry with a routine also times its sample's
+// shuffles alone just before each sample (its own baseline); warmup samples
+// go first and are thrown away. Neither changes the arrays sorted.
+std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t runs,
+                                            std::int32_t warmup = 0);
 
 // Labels and times (the median of the runs) in the right-hand column, then a
 // shuffle sorted while the routine plots its progress, then the end state
 // marked in light green. Returns every sample of the timed phase.
-report::EntryTimes RunEntry(std::int32_t k, std::int32_t runs = 1);
+report::EntryTimes RunEntry(std::int32_t k, std::int32_t runs = 1, std::int32_t warmup = 0);
 
 // args are the command-line arguments after the program name (see
 // driver/options.hpp). Returns the exit status after the final key press:

@@ -30,7 +30,23 @@ constexpr FileOption FILE_OPTIONS[] = {
     {"--export-markdown", &Options::export_markdown},
     {"--chart", &Options::chart},
     {"--compare", &Options::compare},
+    {"--against", &Options::against},
 };
+
+// Options that take a whole number within bounds.
+struct NumberOption {
+  std::string_view name;
+  std::int32_t Options::*field;
+  std::int32_t least;
+  std::int32_t most;
+};
+constexpr NumberOption NUMBER_OPTIONS[] = {
+    {"--warmup", &Options::warmup, 0, MAX_WARMUP},
+    {"--rounds", &Options::rounds, MIN_ROUNDS, MAX_ROUNDS},
+};
+
+constexpr std::string_view THRESHOLD = "--threshold";
+constexpr double MAX_THRESHOLD_PERCENT = 50;
 
 constexpr std::string_view RUNS = "--runs";
 constexpr std::string_view END_OF_OPTIONS = "--";
@@ -48,12 +64,43 @@ std::optional<std::int32_t> WholeNumber(std::string_view text) {
   return value;
 }
 
+// Plain decimal digits with at most one point inside them, as "2" or "1.5".
+std::optional<double> DecimalNumber(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (point != std::string_view::npos && fraction.empty()) return std::nullopt;
+  if (fraction.size() > 3) return std::nullopt;
+  const std::optional<std::int32_t> units = WholeNumber(whole);
+  if (!units) return std::nullopt;
+  double value = *units;
+  double scale = 0.1;
+  for (const char c : fraction) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value += (c - '0') * scale;
+    scale /= 10;
+  }
+  return value;
+}
+
 bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
 // Checks that concern more than one option, once all are read.
 std::string CheckTogether(const Options& options) {
+  if (!options.against.empty()) {
+    if (!options.compare.empty()) return "--against and --compare are two ways to compare: choose one";
+    if (!options.chart.empty()) return "--against makes no run of its own to draw with --chart";
+  } else if (options.rounds_given) {
+    return "--rounds counts the rounds of --against (see --help)";
+  }
+  if (!options.compare_second.empty() && (options.runs_given || options.warmup > 0 ||
+                                          !options.chart.empty())) {
+    return "--compare with two files makes no run: --runs, --warmup and --chart have "
+           "nothing to do";
+  }
   if (!options.chart.empty() && !EndsWith(options.chart, ".svg")) {
     return "--chart writes an SVG picture: its FILE must end in .svg, not " +
            Quoted(options.chart);
@@ -73,14 +120,15 @@ std::string CheckTogether(const Options& options) {
 }  // namespace
 
 bool Options::WantsStatistics() const {
-  return runs > 1 || !export_json.empty() || !export_csv.empty() || !export_markdown.empty() ||
+  return runs > 1 || warmup > 0 || !export_json.empty() || !export_csv.empty() || !export_markdown.empty() ||
          !chart.empty() || !compare.empty();
 }
 
 const char* const USAGE =
-    "usage: sortbench [-g] [--sound] [--runs N] [--export-json FILE]\n"
+    "usage: sortbench [-g] [--sound] [--runs N] [--warmup N] [--export-json FILE]\n"
     "                 [--export-csv FILE] [--export-markdown FILE] [--chart FILE.svg]\n"
-    "                 [--compare FILE.json]\n"
+    "                 [--compare FILE.json [OTHER.json]] [--threshold PERCENT]\n"
+    "       sortbench --against PROGRAM [--rounds R] [--runs N] [--threshold PERCENT]\n"
     "Times twelve sorting methods on the same 460 numbers, then shows each of them\n"
     "at work in a window.\n"
     "  -g                      times only, no plots and no pauses (first argument only)\n"
@@ -88,14 +136,25 @@ const char* const USAGE =
     "                          with the value, and a sweep over each sorted array\n"
     "  --runs N                time each entry N times in a row, 1 to 1000 (default 1);\n"
     "                          the Elaps lines show the median, and a table of\n"
-    "                          statistics follows on standard output\n"
+    "                          statistics follows on standard output; each sample's\n"
+    "                          shuffles are also timed alone, for its net time\n"
+    "  --warmup N              time N samples of each entry first and throw them away,\n"
+    "                          0 to 100 (default 0)\n"
     "  --export-json FILE      every time measured, its statistics and the machine's\n"
     "                          details, as JSON\n"
     "  --export-csv FILE       the statistics, an entry a row, as CSV\n"
     "  --export-markdown FILE  the statistics as a Markdown table\n"
     "  --chart FILE.svg        a bar chart of the sorts' own times, as SVG\n"
     "  --compare FILE.json     this run against an earlier --export-json: the change\n"
-    "                          of each median and whether it is clear\n"
+    "                          of each median and whether it is clear, or \"not\n"
+    "                          comparable\" when the machine was not alike in both;\n"
+    "                          with OTHER.json, OTHER against FILE, without a run\n"
+    "  --against PROGRAM       this sortbench against another build PROGRAM, now: R\n"
+    "                          rounds, each running both with -g --runs N (default 5)\n"
+    "                          in turn; the change of each entry with its 95 % interval\n"
+    "  --rounds R              rounds of --against, 2 to 100 (default 10)\n"
+    "  --threshold PERCENT     changes smaller than this are never called faster or\n"
+    "                          slower, 0 to 50 (default 2)\n"
     "  --help                  show this text\n"
     "  --version               show the version\n";
 
@@ -126,7 +185,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     for (const FileOption& candidate : FILE_OPTIONS) {
       if (name == candidate.name) file_option = &candidate;
     }
-    if (file_option == nullptr && name != RUNS) {
+    const NumberOption* number_option = nullptr;
+    for (const NumberOption& candidate : NUMBER_OPTIONS) {
+      if (name == candidate.name) number_option = &candidate;
+    }
+    if (file_option == nullptr && number_option == nullptr && name != RUNS && name != THRESHOLD) {
       parsed.error = "unknown option " + Quoted(arg) + " (see --help)";
       return parsed;
     }
@@ -138,8 +201,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
       value = args[++i];
     } else {
-      parsed.error = std::string(name) + (name == RUNS ? " needs a number" : " needs a FILE") +
-                     " (see --help)";
+      parsed.error = std::string(name) +
+                     (file_option == nullptr ? " needs a number" : " needs a FILE") + " (see --help)";
       return parsed;
     }
     if (file_option != nullptr) {
@@ -148,6 +211,33 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         return parsed;
       }
       options.*file_option->field = value;
+      // A second export to compare with follows as a plain argument.
+      if (name == "--compare" && equals == std::string_view::npos && i + 1 < args.size() &&
+          !args[i + 1].starts_with("-") && EndsWith(args[i + 1], ".json")) {
+        options.compare_second = args[++i];
+      }
+      continue;
+    }
+    if (number_option != nullptr) {
+      const std::optional<std::int32_t> number = WholeNumber(value);
+      if (!number || *number < number_option->least || *number > number_option->most) {
+        parsed.error = std::string(name) + " takes a whole number from " +
+                       std::to_string(number_option->least) + " to " +
+                       std::to_string(number_option->most) + ", not " + Quoted(value);
+        return parsed;
+      }
+      options.*number_option->field = *number;
+      if (name == "--rounds") options.rounds_given = true;
+      continue;
+    }
+    if (name == THRESHOLD) {
+      const std::optional<double> percent = DecimalNumber(value);
+      if (!percent || *percent > MAX_THRESHOLD_PERCENT) {
+        parsed.error = "--threshold takes a percentage from 0 to 50, as 2 or 1.5, not " +
+                       Quoted(value);
+        return parsed;
+      }
+      options.threshold_percent = *percent;
       continue;
     }
     const std::optional<std::int32_t> runs = WholeNumber(value);
@@ -156,6 +246,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       return parsed;
     }
     options.runs = *runs;
+    options.runs_given = true;
   }
   if (options.help || options.version) return parsed;
   parsed.error = CheckTogether(options);

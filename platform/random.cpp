@@ -51,4 +51,8 @@ double UniformDraw() { return g_source.NextWord() * TWO_TO_MINUS_32; }
 
 void RestartRandom() { g_source = RandomSource(); }
 
+RandomSource SaveRandom() { return g_source; }
+
+void RestoreRandom(const RandomSource& saved) { g_source = saved; }
+
 }  // namespace platform

@@ -29,4 +29,8 @@ double UniformDraw();
 // Starts the run's sequence again from its first draw.
 void RestartRandom();
 
+// The generator's whole state, to draw the same sequence again.
+RandomSource SaveRandom();
+void RestoreRandom(const RandomSource& saved);
+
 }  // namespace platform
