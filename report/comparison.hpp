@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "report/change_statistics.hpp"
 #include "report/run_report.hpp"
 
 namespace report {
@@ -36,10 +37,6 @@ struct SavedRun {
 // same entries. Throws CompareFailed.
 SavedRun ReadSavedRun(const std::string& path, std::int32_t repeat_count,
                       std::int32_t element_count, const std::vector<EntryTimes>& entries);
-
-inline constexpr double SIGNIFICANCE = 0.05;
-
-enum class Verdict { FASTER, SLOWER, NO_CLEAR_CHANGE };
 
 struct EntryComparison {
   double before_median_s = 0;

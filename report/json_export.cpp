@@ -66,14 +66,25 @@ std::string JsonExport(const RunReport& run) {
       wall.push_back(sample.wall_s);
       cpu.push_back(sample.cpu_s);
     }
-    entries.push_back({
+    json item = {
         {"number", entry.number},
         {"label", entry.label},
         {"baseline", entry.baseline},
         {"wall_s", wall},
         {"cpu_s", cpu},
         {"statistics", StatisticsJson(run.statistics[i])},
-    });
+    };
+    if (!entry.samples.empty() && entry.samples.front().own_baseline) {
+      json own_wall = json::array();
+      json own_cpu = json::array();
+      for (const Sample& sample : entry.samples) {
+        own_wall.push_back(sample.own_baseline ? sample.own_baseline->wall_s : 0.0);
+        own_cpu.push_back(sample.own_baseline ? sample.own_baseline->cpu_s : 0.0);
+      }
+      item["own_baseline_wall_s"] = own_wall;
+      item["own_baseline_cpu_s"] = own_cpu;
+    }
+    entries.push_back(item);
   }
   const json document = {
       {"format", JSON_FORMAT_NAME},

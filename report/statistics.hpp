@@ -17,6 +17,10 @@ struct Baseline {
 // One timed phase: the wall time that the Elaps line shows, and the processor
 // time that the program's thread used in it.
 struct Sample {
+  Sample() = default;
+  Sample(double wall, double cpu, std::optional<Baseline> baseline = std::nullopt)
+      : wall_s(wall), cpu_s(cpu), own_baseline(baseline) {}
+
   double wall_s = 0;
   double cpu_s = 0;
   std::optional<Baseline> own_baseline;  // with more than one run, for an entry with a routine
