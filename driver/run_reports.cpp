@@ -79,12 +79,15 @@ bool RunReports::Prepare() {
 int RunReports::Finish(std::vector<report::EntryTimes> times) {
   if (!options_.WantsStatistics()) return 0;
   context_.load_at_end = report::ReadLoadAverage(files_.loadavg);
-  report::RunReport run{context_, std::move(times), {}};
+  report::RunReport run{context_, std::move(times), {}, {}};
   run.statistics = report::Summarise(run.entries, REPEAT_COUNT, ELEMENT_COUNT);
 
   int status = 0;
   std::string text = report::SummaryTable(run);
-  if (saved_) text += report::ComparisonTable(run, *saved_, report::Compare(run, *saved_));
+  if (saved_) {
+    run.comparison = report::CompareSaved(*saved_, report::SavedRunOf(run), options_.threshold_percent);
+    text += report::ChangeTable(*run.comparison);
+  }
   if (!WriteToStdout(text)) status = 1;
 
   const std::pair<const std::string*, std::string (*)(const report::RunReport&)> outputs[] = {

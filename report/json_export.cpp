@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "report/change_json.hpp"
 #include "report/formats.hpp"
 #include "report/json_format.hpp"
 
@@ -86,12 +87,13 @@ std::string JsonExport(const RunReport& run) {
     }
     entries.push_back(item);
   }
-  const json document = {
+  json document = {
       {"format", JSON_FORMAT_NAME},
       {"format_version", JSON_FORMAT_VERSION},
       {"context", ContextJson(run.context)},
       {"entries", entries},
   };
+  if (run.comparison) document["comparison"] = ChangeJson(*run.comparison);
   return document.dump(2) + "\n";
 }
 
