@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/against.hpp"
 #include "driver/benchmark.hpp"
 #include "driver/options.hpp"
 #include "platform/os/application.hpp"
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
     std::printf("sortbench %s\n", SORTBENCH_VERSION);
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
   }
+  // The comparisons without a run of their own open no window.
+  if (!parsed.options.against.empty()) return sortbench::AgainstMain(parsed.options);
+  if (!parsed.options.compare_second.empty()) return sortbench::CompareFilesMain(parsed.options);
   // The sound plays the pictures, so without pictures there is none.
   const bool sound = parsed.options.sound && parsed.options.show_plots != 0;
   if (parsed.options.sound && !sound) {

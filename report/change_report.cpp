@@ -70,8 +70,8 @@ std::string ChangeTable(const ChangeReport& report) {
             "), so no change is called.\n";
   }
   TextTable table;
-  table.header = {"#", "entry", "before ms", "now ms", "change", "95 % interval", "p (Holm)",
-                  "verdict"};
+  table.header = {"#", "entry", report.before_column, report.now_column, "change",
+                  "95 % interval", "p (Holm)", "verdict"};
   table.left_aligned = {false, true, false, false, false, false, false, true};
   for (const EntryComparison& c : report.entries) {
     table.rows.push_back({std::to_string(c.number), c.label, Ms(c.before_median_s),

@@ -29,6 +29,8 @@ struct ChangeReport {
   std::string method;         // "rounds" (--against) or "saved runs" (--compare)
   std::string before;         // what the earlier or other times are: a path or a program
   std::string now;            // and this side's
+  std::string before_column = "before ms";
+  std::string now_column = "now ms";
   std::string heading;        // the line above the table
   std::string how_to_read;    // the lines that say what the columns are
   double threshold_percent = 2;
