@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "data/sort_data.hpp"
 #include "driver/benchmark.hpp"
@@ -65,7 +64,7 @@ bool RunReports::Prepare() {
     return false;
   }
   report::FillBuildContext(context_);
-  context_.system = report::ReadSystem(files_, static_cast<int>(std::thread::hardware_concurrency()));
+  context_.system = report::ReadSystem(files_, report::ProcessorsAvailable());
   context_.date = report::IsoDate(std::chrono::duration_cast<std::chrono::seconds>(
                                       std::chrono::system_clock::now().time_since_epoch())
                                       .count());
@@ -84,6 +83,10 @@ int RunReports::Finish(std::vector<report::EntryTimes> times) {
 
   int status = 0;
   std::string text = report::SummaryTable(run);
+  if (const std::optional<std::string> warning = report::ProcessorShareWarning(run.entries)) {
+    Tell(*warning);
+    text += "Note: " + warning->substr(warning->find(':') + 2) + ".\n";
+  }
   if (saved_) {
     run.comparison = report::CompareSaved(*saved_, report::SavedRunOf(run), options_.threshold_percent);
     text += report::ChangeTable(*run.comparison);

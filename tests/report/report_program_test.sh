@@ -161,7 +161,8 @@ failures() {
     fail "full disk: stderr $(cat "$err")"
   [ -s "$o/good.csv" ] || fail "full disk: the CSV was not written beside the failure"
   grep -q "^Compared with $o/saved.json (4 runs, " "$out" || fail "no comparison: $(cat "$out")"
-  [ "$(grep -cE '(faster|slower|no clear change)$' "$out")" -eq 13 ] || fail "no verdict per entry"
+  [ "$(grep -cE '(faster|slower|no clear change|not comparable)$' "$out")" -eq 13 ] ||
+    fail "no verdict per entry"
   echo "failure, /dev/full: ok"
 
   if unshare -m true 2>/dev/null; then
