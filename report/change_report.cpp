@@ -12,7 +12,10 @@ namespace {
 constexpr const char* COMPARISON_FORMAT_NAME = "sortbench-comparison";
 constexpr int COMPARISON_FORMAT_VERSION = 1;
 
-std::string Signed(double percent) { return (percent >= 0 ? "+" : "") + Fixed(percent, 1); }
+std::string Signed(double percent) {
+  std::string text = percent >= 0 ? "+" : "";
+  return text.append(Fixed(percent, 1));
+}
 
 std::string IntervalText(const std::optional<Interval>& interval) {
   if (!interval) return "none";
@@ -160,11 +163,14 @@ std::string ChangeMarkdown(const ChangeReport& report) {
     for (const std::string& cell : cells) row += " " + cell + " |";
     text += row + "\n";
   }
-  text += "\n" + MarkdownCell(report.heading) + " Faster or slower only where the 95 % interval "
-          "lies beyond ±" + Fixed(report.threshold_percent, 1) +
-          " % and the test holds after the Holm-Bonferroni correction over the entries." +
-          (report.not_comparable.empty() ? "" : " Not comparable: " + MarkdownCell(report.not_comparable) + ".") +
-          "\n";
+  text.append("\n").append(MarkdownCell(report.heading));
+  text += " Faster or slower only where the 95 % interval lies beyond ±";
+  text += Fixed(report.threshold_percent, 1);
+  text += " % and the test holds after the Holm-Bonferroni correction over the entries.";
+  if (!report.not_comparable.empty()) {
+    text.append(" Not comparable: ").append(MarkdownCell(report.not_comparable)).append(".");
+  }
+  text += "\n";
   return text;
 }
 

@@ -50,10 +50,14 @@ std::string CsvExport(const RunReport& run) {
     for (const std::string& field : fields) line += (line.empty() ? "" : ",") + field;
     if (run.comparison && i < run.comparison->entries.size()) {
       const EntryComparison& c = run.comparison->entries[i];
-      line += "," + RoundTrip(c.change_percent) + "," +
-              (c.interval_percent ? RoundTrip(c.interval_percent->low) : "") + "," +
-              (c.interval_percent ? RoundTrip(c.interval_percent->high) : "") + "," +
-              RoundTrip(c.adjusted_p) + "," + VerdictWords(c.verdict);
+      const std::string more[] = {
+          RoundTrip(c.change_percent),
+          c.interval_percent ? RoundTrip(c.interval_percent->low) : "",
+          c.interval_percent ? RoundTrip(c.interval_percent->high) : "",
+          RoundTrip(c.adjusted_p),
+          VerdictWords(c.verdict),
+      };
+      for (const std::string& field : more) line.append(",").append(field);
     }
     text += line + "\r\n";
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -24,17 +25,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An export of this program's entries, every sample of entry k taking
-// k ms times factor_for_first for entry 1.
-std::string ExportText(double factor_for_first) {
+// An export of this program's entries, each of its samples of entry k
+// taking k ms, times factor_for_first for entry 1.
+std::string ExportText(double factor_for_first, int samples = 3, int cores = 8) {
   report::RunReport run;
-  run.context.runs = 3;
+  run.context.runs = samples;
+  run.context.system.cores = cores;
   run.context.repeat_count = REPEAT_COUNT;
   run.context.element_count = ELEMENT_COUNT;
   for (const SortEntry& entry : SortTable) {
     const double wall = 1e-3 * entry.number * (entry.number == 1 ? factor_for_first : 1);
     run.entries.push_back({entry.number, std::string(entry.label), !HasRoutine(entry),
-                           {{wall, wall}, {wall, wall}, {wall, wall}}});
+                           std::vector<report::Sample>(static_cast<std::size_t>(samples), {wall, wall})});
   }
   run.statistics = report::Summarise(run.entries, REPEAT_COUNT, ELEMENT_COUNT);
   return report::JsonExport(run);
@@ -192,6 +194,47 @@ TEST_F(AgainstTest, EveryWayAChildCanFailEndsTheComparisonWithOneLine) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.name;
     EXPECT_FALSE(TemporaryFilesLeft()) << c.name;
   }
+}
+
+TEST_F(AgainstTest, TwoSavedRunsCompareWithoutARun) {
+  Write("before.json", ExportText(1, 8));
+  Write("after.json", ExportText(1.5, 8));
+  Write("elsewhere.json", ExportText(1.5, 8, 1));
+  Options options;
+  options.compare = (folder_ / "before.json").string();
+  options.compare_second = (folder_ / "after.json").string();
+  options.export_json = (folder_ / "comparison.json").string();
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(CompareFilesMain(options), 0);
+  const std::string table = ::testing::internal::GetCapturedStdout();
+  // Eight samples a side all above: p = 0.00094, 0.012 after Holm.
+  EXPECT_NE(table.find(options.compare_second + " compared with " + options.compare), std::string::npos)
+      << table;
+  std::ifstream written(options.export_json);
+  std::stringstream json;
+  json << written.rdbuf();
+  EXPECT_NE(json.str().find("\"format\": \"sortbench-comparison\""), std::string::npos);
+  std::istringstream lines(table);
+  std::vector<std::string> verdicts;
+  for (std::string line; std::getline(lines, line);) {
+    for (const char* verdict : {"slower", "faster", "no clear change", "not comparable"}) {
+      if (line.ends_with(verdict)) verdicts.push_back(verdict);
+    }
+  }
+  ASSERT_EQ(verdicts.size(), SortTable.size()) << table;
+  EXPECT_EQ(verdicts[0], "slower") << table;
+  EXPECT_EQ(std::count(verdicts.begin(), verdicts.end(), "no clear change"), 12) << table;
+
+  options.compare_second = (folder_ / "elsewhere.json").string();
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(CompareFilesMain(options), 0);
+  const std::string elsewhere = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(elsewhere.find("(the cores: 8 then 1)"), std::string::npos) << elsewhere;
+  EXPECT_EQ(elsewhere.find("slower\n"), std::string::npos) << elsewhere;
+  EXPECT_NE(elsewhere.find("not comparable\n"), std::string::npos) << elsewhere;
+
+  options.compare_second = (folder_ / "missing.json").string();
+  EXPECT_EQ(CompareFilesMain(options), 1);
 }
 
 }  // namespace
