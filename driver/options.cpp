@@ -120,7 +120,7 @@ std::string CheckTogether(const Options& options) {
 }  // namespace
 
 bool Options::WantsStatistics() const {
-  return runs > 1 || warmup > 0 || !export_json.empty() || !export_csv.empty() || !export_markdown.empty() ||
+  return runs > 1 || !export_json.empty() || !export_csv.empty() || !export_markdown.empty() ||
          !chart.empty() || !compare.empty();
 }
 

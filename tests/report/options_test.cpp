@@ -85,7 +85,7 @@ TEST(ParseOptions, EveryArgumentList) {
       {{"--rounds", "5"}, "--rounds counts the rounds of --against"},
       {{"--against", "p", "--compare", "a.json"}, "choose one"},
       {{"--against", "p", "--chart", "a.svg"}, "--against makes no run of its own"},
-      {{"--warmup", "100"}, "", 1, 1, [](const Options& o) { return o.warmup == 100 && o.WantsStatistics(); }},
+      {{"--warmup", "100"}, "", 1, 1, [](const Options& o) { return o.warmup == 100 && !o.WantsStatistics(); }},
       {{"--warmup", "101"}, "--warmup takes a whole number from 0 to 100, not \"101\""},
       {{"--warmup"}, "--warmup needs a number"},
       {{"--threshold", "0"}, "", 1, 1, [](const Options& o) { return o.threshold_percent == 0; }},

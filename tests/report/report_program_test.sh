@@ -43,7 +43,8 @@ options() {
   [ "$status" -eq 0 ] && [ ! -s "$err" ] && head -n 1 "$out" | grep -q '^usage: sortbench ' ||
     fail "--help: status $status, stdout $(head -n 1 "$out"), stderr $(cat "$err")"
   local option
-  for option in --runs --export-json --export-csv --export-markdown --chart --compare --help --version; do
+  for option in --runs --warmup --export-json --export-csv --export-markdown --chart --compare \
+    --against --rounds --threshold --help --version; do
     grep -q -- "^  $option" "$out" || fail "--help does not explain $option"
   done
   run version -g --version
@@ -143,6 +144,16 @@ failures() {
   printf 'Bubble Sort\n  Elaps:  0.0115432 s\n' >"$o/old.json"
   check_failure "compare: not an export" "cannot compare with $o/old.json: it is not a sortbench export \(not JSON\)" \
     "$o/x" -g --compare "$o/old.json"
+
+  # --against a program that is not there: one line, status 1, and the
+  # private folder of the round gone (this program ran first, once).
+  mkdir "$o/tmp"
+  TMPDIR=$o/tmp run against --against "$o/no-such-sortbench" --rounds 2 --runs 1
+  [ "$status" -eq 1 ] || fail "against: status $status: $(cat "$err")"
+  [ "$(grep -v '^sortbench: round ' "$err")" = "sortbench: cannot run $o/no-such-sortbench: No such file or directory" ] ||
+    fail "against: stderr $(cat "$err")"
+  [ -z "$(ls -A "$o/tmp")" ] || fail "against: left $(ls -A "$o/tmp")"
+  echo "failure, against: ok"
 
   # A run to compare with, then the same file with another REPEAT_COUNT.
   run saved -g --runs 4 --export-json "$o/saved.json"
