@@ -64,13 +64,25 @@ load() { cut -d' ' -f1 /proc/loadavg; }
 
 echo "comparisons: $(nproc) processors, $(date -u +%FT%TZ), load $(load)"
 
-# One child run's time, for the cost figure.
-start=$(date +%s.%N)
-SDL_VIDEODRIVER=dummy "$program" -g --runs 5 </dev/null >/dev/null 2>&1
-one_run=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }')
-echo "one -g --runs 5 run: $one_run s"
-
 cp "$program" "$work/sortbench-copy"
+
+# The cost: one --against with the defaults against 2 x R = 20 child runs,
+# each -g --runs 5 timed alone just before (the median of three).
+seconds() { awk -v s="$1" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }'; }
+singles=()
+for _ in 1 2 3; do
+  start=$(date +%s.%N)
+  SDL_VIDEODRIVER=dummy "$program" -g --runs 5 </dev/null >/dev/null 2>&1
+  singles+=("$(seconds "$start")")
+done
+one_run=$(printf '%s\n' "${singles[@]}" | sort -n | sed -n 2p)
+start=$(date +%s.%N)
+"$program" --against "$work/sortbench-copy" </dev/null >/dev/null 2>&1
+whole=$(seconds "$start")
+echo "cost: one -g --runs 5 run ${singles[*]} s (median $one_run); --against with the defaults" \
+  "$whole s = $(awk -v w="$whole" -v o="$one_run" 'BEGIN { printf "%.3f", w / (20 * o) }') x 2R runs;" \
+  "load $(load)"
+
 echo "A/A --against a copy, under the changing load ($aa_count comparisons):"
 start_load
 aa_clean=0
@@ -78,11 +90,10 @@ for i in $(seq "$aa_count"); do
   start=$(date +%s.%N)
   "$program" --against "$work/sortbench-copy" --export-json "$work/aa.json" </dev/null \
     >/dev/null 2>"$work/err" || { cat "$work/err"; exit 1; }
-  took=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
+  took=$(seconds "$start")
   read -r faster slower _ rest < <(verdicts "$work/aa.json")
   [ $((faster + slower)) -eq 0 ] && aa_clean=$((aa_clean + 1))
-  echo "  $i: faster $faster, slower $slower; $took s (cost $(awk -v t="$took" -v o="$one_run" \
-    'BEGIN { printf "%.2f", t / (20 * o) }') x 2R runs); load $(load)"
+  echo "  $i: faster $faster, slower $slower; $took s; load $(load)"
 done
 stop_load
 echo "  no faster/slower verdict in $aa_clean of $aa_count"

@@ -150,8 +150,9 @@ std::string ChangeCsv(const ChangeReport& report) {
 }
 
 std::string ChangeMarkdown(const ChangeReport& report) {
-  std::string text = "| # | Entry | Before [ms] | Now [ms] | Change | 95 % interval | p (Holm) "
-                     "| Verdict |\n|--:|:--|--:|--:|--:|--:|--:|:--|\n";
+  const bool rounds = report.method == "rounds";
+  std::string text = rounds ? "| # | Entry | Other [ms] | This [ms] " : "| # | Entry | Before [ms] | Now [ms] ";
+  text += "| Change | 95 % interval | p (Holm) | Verdict |\n|--:|:--|--:|--:|--:|--:|--:|:--|\n";
   for (const EntryComparison& c : report.entries) {
     const std::string cells[] = {
         std::to_string(c.number),         MarkdownCell(c.label),
