@@ -42,20 +42,26 @@ std::vector<report::EntryTimes> ThisProgramsEntries() {
   return entries;
 }
 
-// The last line that the child wrote, to say in its own words why it failed.
-std::string LastLine(const std::string& path) {
+// The child's first line on stderr that is not a warning or a note, to say
+// in its own words why it failed (a usage text may follow it).
+std::string FirstComplaint(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::string line;
-  std::string last;
+  std::string complaint;
   while (std::getline(file, line)) {
-    if (!line.empty()) last = line;
+    if (line.empty() || line.find(": warning: ") != std::string::npos ||
+        line.find(": no display available") != std::string::npos) {
+      continue;
+    }
+    complaint = line;
+    break;
   }
   constexpr std::size_t MOST = 200;
-  if (last.size() > MOST) last = last.substr(0, MOST) + "...";
-  for (char& c : last) {
+  if (complaint.size() > MOST) complaint = complaint.substr(0, MOST) + "...";
+  for (char& c : complaint) {
     if (static_cast<unsigned char>(c) < ' ') c = ' ';
   }
-  return last;
+  return complaint;
 }
 
 struct Side {
@@ -70,13 +76,14 @@ report::SavedRun RunSide(const Side& side, const AgainstSettings& settings,
   const std::string stem = "round" + std::to_string(round) + "-" + side.name;
   const std::string export_path = folder.FileNamed(stem + ".json");
   const std::string output_path = folder.FileNamed(stem + ".out");
+  const std::string error_path = folder.FileNamed(stem + ".err");
   std::vector<std::string> argv = {side.program, "-g", "--runs", std::to_string(settings.runs),
                                    "--export-json", export_path};
   if (settings.warmup > 0) {
     argv.insert(argv.end(), {"--warmup", std::to_string(settings.warmup)});
   }
   const platform::ChildEnding ending =
-      platform::RunChild(argv, CHILD_ENVIRONMENT, output_path, deadline_s);
+      platform::RunChild(argv, CHILD_ENVIRONMENT, output_path, error_path, deadline_s);
   seconds = ending.seconds;
   const std::string who = side.program + " (round " + std::to_string(round) + ")";
   using How = platform::ChildEnding::How;
@@ -95,7 +102,7 @@ report::SavedRun RunSide(const Side& side, const AgainstSettings& settings,
       break;
   }
   if (ending.code != 0) {
-    const std::string said = LastLine(output_path);
+    const std::string said = FirstComplaint(error_path);
     throw platform::ChildFailed(who + " failed with exit status " + std::to_string(ending.code) +
                                 (said.empty() ? "" : ": " + said));
   }
@@ -109,8 +116,7 @@ report::SavedRun RunSide(const Side& side, const AgainstSettings& settings,
         }
       }
     }
-    std::remove(export_path.c_str());
-    std::remove(output_path.c_str());
+    for (const std::string* path : {&export_path, &output_path, &error_path}) std::remove(path->c_str());
     return run;
   } catch (const report::CompareFailed& failure) {
     throw platform::ChildFailed(who + " wrote no export that this sortbench can compare: " +

@@ -107,7 +107,8 @@ PrivateFolder::~PrivateFolder() {
 
 ChildEnding RunChild(const std::vector<std::string>& argv,
                      const std::vector<std::string>& extra_environment,
-                     const std::string& output_path, double deadline_s) {
+                     const std::string& output_path, const std::string& error_path,
+                     double deadline_s) {
   ChildEnding ending;
   std::vector<std::string> arguments = argv;
   std::vector<std::string> environment = ChildEnvironment(extra_environment);
@@ -121,7 +122,8 @@ ChildEnding RunChild(const std::vector<std::string>& argv,
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_path.c_str(),
                                    O_WRONLY | O_CREAT | O_EXCL, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL, 0600);
   posix_spawnattr_setpgroup(&attributes, 0);
   // The child starts with the signals at their defaults, whatever this
   // program does with them meanwhile.

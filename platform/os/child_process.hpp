@@ -41,14 +41,15 @@ struct ChildEnding {
 
 // Runs argv[0] (searched on PATH when it has no slash) with argv, the
 // environment plus extra_environment ("NAME=value", replacing a variable of
-// that name), standard input from /dev/null and standard output and error to
-// output_path, made anew (O_EXCL). A child still running at deadline_s, or
+// that name), standard input from /dev/null, standard output to output_path
+// and standard error to error_path, each made anew (O_EXCL). A child still running at deadline_s, or
 // when the program is asked to end (hang-up, Ctrl-C, TERM), is killed with
 // every process it started. INTERRUPTED gives the signal in code: the caller
 // cleans up and then ends by it (EndBySignal).
 ChildEnding RunChild(const std::vector<std::string>& argv,
                      const std::vector<std::string>& extra_environment,
-                     const std::string& output_path, double deadline_s);
+                     const std::string& output_path, const std::string& error_path,
+                     double deadline_s);
 
 // Ends the program by signal_number as its default action would.
 [[noreturn]] void EndBySignal(int signal_number);

@@ -161,7 +161,7 @@ TEST_F(AgainstTest, EveryWayAChildCanFailEndsTheComparisonWithOneLine) {
     std::string message;
   };
   const Case cases[] = {
-      {"fails", "echo 'no such option' >&2; exit 3",
+      {"fails", "echo 'sortbench: warning: noisy' >&2; echo 'no such option' >&2; echo usage >&2; exit 3",
        "(round 1) failed with exit status 3: no such option"},
       {"hangs", "sleep 30 & sleep 30", "(round 1) did not finish within 1 s and was stopped"},
       {"dies", "kill -9 $$", "(round 1) was ended by signal 9 (Killed)"},
