@@ -77,8 +77,8 @@ report::SavedRun RunSide(const Side& side, const AgainstSettings& settings,
   const std::string export_path = folder.FileNamed(stem + ".json");
   const std::string output_path = folder.FileNamed(stem + ".out");
   const std::string error_path = folder.FileNamed(stem + ".err");
-  std::vector<std::string> argv = {side.program, "-g", "--runs", std::to_string(settings.runs),
-                                   "--export-json", export_path};
+  std::vector<std::string> argv = {
+      side.program, "-g", "--runs", std::to_string(settings.runs), "--export-json", export_path};
   if (settings.warmup > 0) {
     argv.insert(argv.end(), {"--warmup", std::to_string(settings.warmup)});
   }
@@ -93,8 +93,8 @@ report::SavedRun RunSide(const Side& side, const AgainstSettings& settings,
     case How::NOT_STARTED:
       throw platform::ChildFailed("cannot run " + side.program + ": " + std::strerror(ending.code));
     case How::TIMED_OUT:
-      throw platform::ChildFailed(who + " did not finish within " +
-                                  report::Fixed(deadline_s, 0) + " s and was stopped");
+      throw platform::ChildFailed(who + " did not finish within " + report::Fixed(deadline_s, 0) +
+                                  " s and was stopped");
     case How::SIGNALLED:
       throw platform::ChildFailed(who + " was ended by signal " + std::to_string(ending.code) +
                                   " (" + strsignal(ending.code) + ")");
@@ -116,11 +116,12 @@ report::SavedRun RunSide(const Side& side, const AgainstSettings& settings,
         }
       }
     }
-    for (const std::string* path : {&export_path, &output_path, &error_path}) std::remove(path->c_str());
+    for (const std::string* path : {&export_path, &output_path, &error_path})
+      std::remove(path->c_str());
     return run;
   } catch (const report::CompareFailed& failure) {
-    throw platform::ChildFailed(who + " wrote no export that this sortbench can compare: " +
-                                failure.what());
+    throw platform::ChildFailed(
+        who + " wrote no export that this sortbench can compare: " + failure.what());
   }
 }
 
@@ -256,13 +257,12 @@ report::ChangeReport CompareAgainst(const AgainstSettings& settings) {
   for (std::int32_t round = 0; round < settings.rounds; ++round) {
     if (settings.before_round) settings.before_round(round + 1);
     const bool this_first = ThisProgramFirst(round);
-    for (const Side* side : {this_first ? &this_side : &other_side,
-                             this_first ? &other_side : &this_side}) {
+    for (const Side* side :
+         {this_first ? &this_side : &other_side, this_first ? &other_side : &this_side}) {
       const double deadline_s =
           settings.child_deadline_s > 0 ? settings.child_deadline_s
-          : longest_s > 0
-              ? std::max(LEAST_LATER_DEADLINE_S, LATER_DEADLINE_FACTOR * longest_s)
-              : FIRST_DEADLINE_PER_RUN_S * (settings.runs + settings.warmup);
+          : longest_s > 0 ? std::max(LEAST_LATER_DEADLINE_S, LATER_DEADLINE_FACTOR * longest_s)
+                          : FIRST_DEADLINE_PER_RUN_S * (settings.runs + settings.warmup);
       double seconds = 0;
       const report::SavedRun run = RunSide(*side, settings, folder, round + 1, deadline_s, seconds);
       longest_s = std::max(longest_s, seconds);
@@ -309,8 +309,8 @@ int CompareFilesMain(const Options& options) {
   if (!CheckOutputs(options)) return 1;
   report::ChangeReport change;
   try {
-    const report::SavedRun first = report::ReadSavedRun(options.compare, REPEAT_COUNT,
-                                                        ELEMENT_COUNT, ThisProgramsEntries());
+    const report::SavedRun first =
+        report::ReadSavedRun(options.compare, REPEAT_COUNT, ELEMENT_COUNT, ThisProgramsEntries());
     const report::SavedRun second = report::ReadSavedRun(options.compare_second, REPEAT_COUNT,
                                                          ELEMENT_COUNT, ThisProgramsEntries());
     change = report::CompareSaved(first, second, options.threshold_percent);

@@ -21,8 +21,8 @@ struct AgainstSettings {
   std::string this_program;
   std::string other_program;
   std::int32_t rounds = 10;
-  std::int32_t runs = 5;     // --runs of each child
-  std::int32_t warmup = 0;   // --warmup of each child, given only when above 0
+  std::int32_t runs = 5;    // --runs of each child
+  std::int32_t warmup = 0;  // --warmup of each child, given only when above 0
   double threshold_percent = 2;
   // A child still running after this is killed. 0: the first child has
   // FIRST_DEADLINE_PER_RUN_S per run, and each later one five times the

@@ -93,7 +93,9 @@ void WarmUp(const SortEntry& entry, std::int32_t samples, std::vector<std::int32
       CallRoutine(entry, SortData, ELEMENT_COUNT);
     }
   }
-  for (std::int32_t i = 1; i <= ELEMENT_COUNT; ++i) SortData[i] = scratch[static_cast<std::size_t>(i - 1)];
+  for (std::int32_t i = 1; i <= ELEMENT_COUNT; ++i) {
+    SortData[i] = scratch[static_cast<std::size_t>(i - 1)];
+  }
   platform::RestoreRandom(saved);
 }
 

@@ -91,7 +91,9 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 // Checks that concern more than one option, once all are read.
 std::string CheckTogether(const Options& options) {
   if (!options.against.empty()) {
-    if (!options.compare.empty()) return "--against and --compare are two ways to compare: choose one";
+    if (!options.compare.empty()) {
+      return "--against and --compare are two ways to compare: choose one";
+    }
     if (!options.chart.empty()) return "--against makes no run of its own to draw with --chart";
   } else if (options.rounds_given) {
     return "--rounds counts the rounds of --against (see --help)";
@@ -202,7 +204,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       value = args[++i];
     } else {
       parsed.error = std::string(name) +
-                     (file_option == nullptr ? " needs a number" : " needs a FILE") + " (see --help)";
+                     (file_option == nullptr ? " needs a number" : " needs a FILE") +
+                     " (see --help)";
       return parsed;
     }
     if (file_option != nullptr) {

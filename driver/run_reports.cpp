@@ -88,7 +88,8 @@ int RunReports::Finish(std::vector<report::EntryTimes> times) {
     text += "Note: " + warning->substr(warning->find(':') + 2) + ".\n";
   }
   if (saved_) {
-    run.comparison = report::CompareSaved(*saved_, report::SavedRunOf(run), options_.threshold_percent);
+    run.comparison =
+        report::CompareSaved(*saved_, report::SavedRunOf(run), options_.threshold_percent);
     text += report::ChangeTable(*run.comparison);
   }
   if (!WriteToStdout(text)) status = 1;

@@ -73,8 +73,8 @@ std::string ChangeTable(const ChangeReport& report) {
             "), so no change is called.\n";
   }
   TextTable table;
-  table.header = {"#", "entry", report.before_column, report.now_column, "change",
-                  "95 % interval", "p (Holm)", "verdict"};
+  table.header = {"#",      "entry",         report.before_column, report.now_column,
+                  "change", "95 % interval", "p (Holm)",           "verdict"};
   table.left_aligned = {false, true, false, false, false, false, false, true};
   for (const EntryComparison& c : report.entries) {
     table.rows.push_back({std::to_string(c.number), c.label, Ms(c.before_median_s),
@@ -151,14 +151,14 @@ std::string ChangeCsv(const ChangeReport& report) {
 
 std::string ChangeMarkdown(const ChangeReport& report) {
   const bool rounds = report.method == "rounds";
-  std::string text = rounds ? "| # | Entry | Other [ms] | This [ms] " : "| # | Entry | Before [ms] | Now [ms] ";
+  std::string text =
+      rounds ? "| # | Entry | Other [ms] | This [ms] " : "| # | Entry | Before [ms] | Now [ms] ";
   text += "| Change | 95 % interval | p (Holm) | Verdict |\n|--:|:--|--:|--:|--:|--:|--:|:--|\n";
   for (const EntryComparison& c : report.entries) {
     const std::string cells[] = {
-        std::to_string(c.number),         MarkdownCell(c.label),
-        Ms(c.before_median_s),            Ms(c.now_median_s),
-        Signed(c.change_percent) + " %",  IntervalText(c.interval_percent),
-        Fixed(c.adjusted_p, 3),           VerdictWords(c.verdict),
+        std::to_string(c.number), MarkdownCell(c.label),           Ms(c.before_median_s),
+        Ms(c.now_median_s),       Signed(c.change_percent) + " %", IntervalText(c.interval_percent),
+        Fixed(c.adjusted_p, 3),   VerdictWords(c.verdict),
     };
     std::string row = "|";
     for (const std::string& cell : cells) row += " " + cell + " |";

@@ -18,24 +18,24 @@ struct EntryComparison {
   std::string label;
   double before_median_s = 0;
   double now_median_s = 0;
-  double change_percent = 0;  // the estimated change, of the earlier time
+  double change_percent = 0;                 // the estimated change, of the earlier time
   std::optional<Interval> interval_percent;  // its 95 % interval, where one can be had
-  RankTest test;           // p: the entry's own test; u and z for two saved runs only
-  double adjusted_p = 1;   // p after Holm-Bonferroni over every entry
+  RankTest test;          // p: the entry's own test; u and z for two saved runs only
+  double adjusted_p = 1;  // p after Holm-Bonferroni over every entry
   Verdict verdict = Verdict::NO_CLEAR_CHANGE;
 };
 
 struct ChangeReport {
-  std::string method;         // "rounds" (--against) or "saved runs" (--compare)
-  std::string before;         // what the earlier or other times are: a path or a program
-  std::string now;            // and this side's
+  std::string method;  // "rounds" (--against) or "saved runs" (--compare)
+  std::string before;  // what the earlier or other times are: a path or a program
+  std::string now;     // and this side's
   std::string before_column = "before ms";
   std::string now_column = "now ms";
-  std::string heading;        // the line above the table
-  std::string how_to_read;    // the lines that say what the columns are
+  std::string heading;      // the line above the table
+  std::string how_to_read;  // the lines that say what the columns are
   double threshold_percent = 2;
-  std::int32_t rounds = 0;    // of --against; 0 for saved runs
-  std::int32_t runs = 0;      // per side (per round, for --against)
+  std::int32_t rounds = 0;     // of --against; 0 for saved runs
+  std::int32_t runs = 0;       // per side (per round, for --against)
   std::string not_comparable;  // why the two cannot be compared; empty when they can
   std::vector<EntryComparison> entries;
   std::vector<std::string> notes;  // lines under the table

@@ -26,7 +26,8 @@ std::vector<double> WalshAverages(const std::vector<double>& values) {
 std::vector<int> DoubledMidranks(const std::vector<double>& sizes) {
   std::vector<std::size_t> order(sizes.size());
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sizes[a] < sizes[b]; });
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return sizes[a] < sizes[b]; });
   std::vector<int> ranks(sizes.size());
   for (std::size_t first = 0; first < order.size();) {
     std::size_t last = first;
@@ -94,7 +95,8 @@ std::optional<Interval> SignedRankInterval(const std::vector<double>& difference
   // k - 1 is the largest rank sum whose lower tail stays within 2.5 %.
   std::size_t k = 0;
   double tail = 0;
-  while (k < probability.size() && tail + probability[k] <= TWO_SIDED_TAIL) tail += probability[k++];
+  while (k < probability.size() && tail + probability[k] <= TWO_SIDED_TAIL)
+    tail += probability[k++];
   if (k == 0) return std::nullopt;
   std::vector<double> averages = WalshAverages(differences);
   std::sort(averages.begin(), averages.end());
@@ -112,8 +114,8 @@ Shift TwoSampleShift(const std::vector<double>& a, const std::vector<double>& b)
   shift.estimate = Median(differences);
   const double n_a = static_cast<double>(a.size());
   const double n_b = static_cast<double>(b.size());
-  const double k = std::floor(n_a * n_b / 2 -
-                              NORMAL_QUANTILE_975 * std::sqrt(n_a * n_b * (n_a + n_b + 1) / 12));
+  const double k =
+      std::floor(n_a * n_b / 2 - NORMAL_QUANTILE_975 * std::sqrt(n_a * n_b * (n_a + n_b + 1) / 12));
   if (k >= 1) {
     const std::size_t index = static_cast<std::size_t>(k);
     shift.interval = Interval{differences[index - 1], differences[differences.size() - index]};
@@ -124,7 +126,8 @@ Shift TwoSampleShift(const std::vector<double>& a, const std::vector<double>& b)
 std::vector<double> HolmAdjusted(const std::vector<double>& p) {
   std::vector<std::size_t> order(p.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return p[a] < p[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return p[a] < p[b]; });
   std::vector<double> adjusted(p.size());
   double highest = 0;
   for (std::size_t rank = 0; rank < order.size(); ++rank) {

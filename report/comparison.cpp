@@ -196,7 +196,8 @@ std::string MachineChange(const SavedRun& before, const SavedRun& now) {
   const std::optional<double> load_before = HigherLoad(before);
   const std::optional<double> load_now = HigherLoad(now);
   const int cores = std::max({before.cores, now.cores, 1});
-  if (load_before && load_now && std::fabs(*load_now - *load_before) > LOAD_PER_CORE_APART * cores) {
+  if (load_before && load_now &&
+      std::fabs(*load_now - *load_before) > LOAD_PER_CORE_APART * cores) {
     changes.push_back("the load average: " + Number(*load_before, 2) + " then " +
                       Number(*load_now, 2) + " on " + std::to_string(cores) +
                       (cores == 1 ? " core" : " cores"));

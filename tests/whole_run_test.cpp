@@ -426,7 +426,9 @@ TEST_F(WholeRunTest, EachSampleShufflesOnFromTheLastOne) {
 std::vector<std::uint64_t> g_arrays_given;
 void NoteArray(ArrayView array, std::int32_t n) {
   std::uint64_t hash = 14695981039346656037u;
-  for (std::int32_t i = 1; i <= n; ++i) hash = (hash ^ static_cast<std::uint32_t>(array[i])) * 1099511628211u;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    hash = (hash ^ static_cast<std::uint32_t>(array[i])) * 1099511628211u;
+  }
   g_arrays_given.push_back(hash);
 }
 

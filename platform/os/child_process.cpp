@@ -59,7 +59,8 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
     const std::string entry = *variable;
     const std::string name = entry.substr(0, entry.find('='));
     bool replaced = false;
-    for (const std::string& own : extra) replaced = replaced || own.substr(0, own.find('=')) == name;
+    for (const std::string& own : extra)
+      replaced = replaced || own.substr(0, own.find('=')) == name;
     if (!replaced) environment.push_back(entry);
   }
   return environment;
@@ -160,7 +161,8 @@ ChildEnding RunChild(const std::vector<std::string>& argv,
       Reap(pid);
       ending.how = late ? ChildEnding::How::TIMED_OUT : ChildEnding::How::INTERRUPTED;
       ending.code = late ? 0 : static_cast<int>(g_stop_signal);
-      ending.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      ending.seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       return ending;
     }
     std::this_thread::sleep_for(POLL_INTERVAL);

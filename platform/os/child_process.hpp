@@ -35,17 +35,17 @@ class PrivateFolder {
 struct ChildEnding {
   enum class How { EXITED, SIGNALLED, TIMED_OUT, INTERRUPTED, NOT_STARTED };
   How how = How::NOT_STARTED;
-  int code = 0;         // the exit status, the signal, or errno when not started
-  double seconds = 0;   // how long it ran
+  int code = 0;        // the exit status, the signal, or errno when not started
+  double seconds = 0;  // how long it ran
 };
 
 // Runs argv[0] (searched on PATH when it has no slash) with argv, the
 // environment plus extra_environment ("NAME=value", replacing a variable of
 // that name), standard input from /dev/null, standard output to output_path
-// and standard error to error_path, each made anew (O_EXCL). A child still running at deadline_s, or
-// when the program is asked to end (hang-up, Ctrl-C, TERM), is killed with
-// every process it started. INTERRUPTED gives the signal in code: the caller
-// cleans up and then ends by it (EndBySignal).
+// and standard error to error_path, each made anew (O_EXCL). A child still running at deadline_s,
+// or when the program is asked to end (hang-up, Ctrl-C, TERM), is killed with every process it
+// started. INTERRUPTED gives the signal in code: the caller cleans up and then ends by it
+// (EndBySignal).
 ChildEnding RunChild(const std::vector<std::string>& argv,
                      const std::vector<std::string>& extra_environment,
                      const std::string& output_path, const std::string& error_path,

@@ -35,8 +35,9 @@ std::string ExportText(double factor_for_first, int samples = 3, int cores = 8) 
   run.context.element_count = ELEMENT_COUNT;
   for (const SortEntry& entry : SortTable) {
     const double wall = 1e-3 * entry.number * (entry.number == 1 ? factor_for_first : 1);
-    run.entries.push_back({entry.number, std::string(entry.label), !HasRoutine(entry),
-                           std::vector<report::Sample>(static_cast<std::size_t>(samples), {wall, wall})});
+    run.entries.push_back(
+        {entry.number, std::string(entry.label), !HasRoutine(entry),
+         std::vector<report::Sample>(static_cast<std::size_t>(samples), {wall, wall})});
   }
   run.statistics = report::Summarise(run.entries, REPEAT_COUNT, ELEMENT_COUNT);
   return report::JsonExport(run);
@@ -45,8 +46,7 @@ std::string ExportText(double factor_for_first, int samples = 3, int cores = 8) 
 class AgainstTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("sortbench-against-test-" + std::to_string(::getpid()));
+    folder_ = fs::temp_directory_path() / ("sortbench-against-test-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "tmp");
     const char* tmpdir = std::getenv("TMPDIR");
@@ -72,17 +72,20 @@ class AgainstTest : public ::testing::Test {
   // with $out the export's path.
   std::string Child(const std::string& name, const std::string& body) const {
     const fs::path path = folder_ / name;
-    std::ofstream(path) << "#!/bin/sh\n"
-                           "while [ $# -gt 0 ]; do [ \"$1\" = --export-json ] && out=$2; shift; done\n"
-                           "echo " << name << " >> '" << (folder_ / "log").string() << "'\n"
-                        << body << "\n";
+    std::ofstream(path)
+        << "#!/bin/sh\n"
+           "while [ $# -gt 0 ]; do [ \"$1\" = --export-json ] && out=$2; shift; done\n"
+           "echo "
+        << name << " >> '" << (folder_ / "log").string() << "'\n"
+        << body << "\n";
     fs::permissions(path, fs::perms::owner_all);
     return path.string();
   }
 
   std::string Copying(const std::string& name, const std::string& fixture) const {
     // It writes its table to standard output first, as a real one does.
-    return Child(name, "echo '1 Bubble Sort' && cp '" + (folder_ / fixture).string() + "' \"$out\"");
+    return Child(name,
+                 "echo '1 Bubble Sort' && cp '" + (folder_ / fixture).string() + "' \"$out\"");
   }
 
   std::string Log() const {
@@ -113,8 +116,9 @@ TEST_F(AgainstTest, PairedRoundsFindTheOneEntryThatChanged) {
   settings.before_round = [&](std::int32_t round) { rounds_told.push_back(round); };
   const report::ChangeReport change = CompareAgainst(settings);
 
-  EXPECT_EQ(Log(), "this other other this other this this other other this "
-                   "this other this other other this other this this other");
+  EXPECT_EQ(Log(),
+            "this other other this other this this other other this "
+            "this other this other other this other this this other");
   EXPECT_EQ(rounds_told, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   ASSERT_EQ(change.entries.size(), SortTable.size());
   // Ten rounds of one sign: p = 2/1024, times 13 entries after Holm.
@@ -143,7 +147,8 @@ TEST_F(AgainstTest, PairedRoundsFindTheOneEntryThatChanged) {
   const report::ChangeReport nine = CompareAgainst(settings);
   EXPECT_EQ(nine.entries[0].verdict, report::Verdict::NO_CLEAR_CHANGE);
   ASSERT_EQ(nine.notes.size(), 1u);
-  EXPECT_EQ(nine.notes[0], "With 9 rounds no change can be clear over 13 entries; 10 rounds are enough.");
+  EXPECT_EQ(nine.notes[0],
+            "With 9 rounds no change can be clear over 13 entries; 10 rounds are enough.");
 }
 
 TEST_F(AgainstTest, EveryWayAChildCanFailEndsTheComparisonWithOneLine) {
@@ -152,7 +157,8 @@ TEST_F(AgainstTest, EveryWayAChildCanFailEndsTheComparisonWithOneLine) {
   other_entries.replace(other_entries.find("\"Bubble Sort\""), 13, "\"Bobble Sort\"");
   Write("other-entries.json", other_entries);
   std::string zero = ExportText(1);
-  for (std::size_t at; (at = zero.find("0.001")) != std::string::npos;) zero.replace(at, 5, "0.000");
+  for (std::size_t at; (at = zero.find("0.001")) != std::string::npos;)
+    zero.replace(at, 5, "0.000");
   Write("zero.json", zero);
 
   struct Case {
@@ -161,7 +167,8 @@ TEST_F(AgainstTest, EveryWayAChildCanFailEndsTheComparisonWithOneLine) {
     std::string message;
   };
   const Case cases[] = {
-      {"fails", "echo 'sortbench: warning: noisy' >&2; echo 'no such option' >&2; echo usage >&2; exit 3",
+      {"fails",
+       "echo 'sortbench: warning: noisy' >&2; echo 'no such option' >&2; echo usage >&2; exit 3",
        "(round 1) failed with exit status 3: no such option"},
       {"hangs", "sleep 30 & sleep 30", "(round 1) did not finish within 1 s and was stopped"},
       {"dies", "kill -9 $$", "(round 1) was ended by signal 9 (Killed)"},
@@ -208,7 +215,8 @@ TEST_F(AgainstTest, TwoSavedRunsCompareWithoutARun) {
   EXPECT_EQ(CompareFilesMain(options), 0);
   const std::string table = ::testing::internal::GetCapturedStdout();
   // Eight samples a side all above: p = 0.00094, 0.012 after Holm.
-  EXPECT_NE(table.find(options.compare_second + " compared with " + options.compare), std::string::npos)
+  EXPECT_NE(table.find(options.compare_second + " compared with " + options.compare),
+            std::string::npos)
       << table;
   std::ifstream written(options.export_json);
   std::stringstream json;

@@ -75,14 +75,15 @@ TEST(ChangeVerdict, NeedsTheTestAndTheIntervalBeyondTheThreshold) {
   const Case cases[] = {
       {5, 9, 0.01, Verdict::SLOWER},
       {-9, -5, 0.01, Verdict::FASTER},
-      {1, 9, 0.01, Verdict::NO_CLEAR_CHANGE},     // reaches into the threshold
+      {1, 9, 0.01, Verdict::NO_CLEAR_CHANGE},  // reaches into the threshold
       {-9, -1.9, 0.01, Verdict::NO_CLEAR_CHANGE},
-      {5, 9, 0.05, Verdict::NO_CLEAR_CHANGE},     // the corrected test fails
+      {5, 9, 0.05, Verdict::NO_CLEAR_CHANGE},  // the corrected test fails
       {-3, 4, 0.5, Verdict::NO_CLEAR_CHANGE},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ChangeVerdict(Interval{log_of(c.low_percent), log_of(c.high_percent)}, c.adjusted_p, 2),
-              c.verdict)
+    EXPECT_EQ(
+        ChangeVerdict(Interval{log_of(c.low_percent), log_of(c.high_percent)}, c.adjusted_p, 2),
+        c.verdict)
         << c.low_percent << " .. " << c.high_percent << " %, p " << c.adjusted_p;
   }
   EXPECT_EQ(ChangeVerdict(std::nullopt, 0.001, 2), Verdict::NO_CLEAR_CHANGE);
