@@ -22,6 +22,7 @@ namespace {
 
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(10);
 constexpr int STOP_SIGNALS[] = {SIGHUP, SIGINT, SIGTERM};
+constexpr const char* MEMORY_FOLDER = "/dev/shm";
 
 volatile std::sig_atomic_t g_stop_signal = 0;
 
@@ -90,8 +91,13 @@ int Reap(pid_t pid) {
 }  // namespace
 
 PrivateFolder::PrivateFolder() {
+  // Without a folder of the user's choice, one in memory where the system
+  // has it: a child's export is synced to its disk, and a busy disk would
+  // add its wait to every round.
   const char* tmpdir = std::getenv("TMPDIR");
-  std::string pattern = (tmpdir != nullptr && *tmpdir == '/' ? std::string(tmpdir) : "/tmp");
+  std::string pattern = tmpdir != nullptr && *tmpdir == '/' ? std::string(tmpdir)
+                        : access(MEMORY_FOLDER, W_OK | X_OK) == 0 ? MEMORY_FOLDER
+                                                                  : "/tmp";
   pattern += "/sortbench-XXXXXX";
   // mkdtemp makes the folder with mode 0700, under a name no one else chose.
   if (mkdtemp(pattern.data()) == nullptr) {

@@ -14,8 +14,9 @@ class ChildFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A folder only this user can enter, made afresh under $TMPDIR (or /tmp);
-// removed with all it holds when the object goes, however the work ends.
+// A folder only this user can enter, made afresh under $TMPDIR (or else
+// /dev/shm, or /tmp); removed with all it holds when the object goes,
+// however the work ends.
 class PrivateFolder {
  public:
   // Throws ChildFailed when no folder can be made.
