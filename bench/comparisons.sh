@@ -17,7 +17,8 @@
 #   cost            each --against's wall time against 2 x R x one child run.
 #
 #   bench/comparisons.sh BUILD_DIR [AA_COUNT [COMPARE_COUNT [AB_COUNT]]]
-#                   BUILD_DIR a Release build; the counts default to 20, 5, 10
+#                   BUILD_DIR a Release build; the counts default to 20, 5, 10;
+#                   a count of 0 leaves its part out
 set -euo pipefail
 build="$(cd "${1:?usage: bench/comparisons.sh BUILD_DIR [AA [COMPARE [AB]]]}" && pwd)"
 aa_count="${2:-20}"
@@ -98,6 +99,7 @@ done
 stop_load
 echo "  no faster/slower verdict in $aa_clean of $aa_count"
 
+if [ "$compare_count" -gt 0 ]; then
 echo "A/A --compare with a run saved at light load, then under the changing load ($compare_count):"
 SDL_VIDEODRIVER=dummy "$program" -g --runs 20 --export-json "$work/quiet.json" </dev/null \
   >/dev/null 2>&1
@@ -111,7 +113,9 @@ for i in $(seq "$compare_count"); do
     "$(grep -o 'Not comparable: .*' "$work/out" | head -1)"
 done
 stop_load
+fi
 
+[ "$ab_count" -gt 0 ] || exit 0
 echo "A/B: exchange sorts without optimisation against the normal build, light load ($ab_count):"
 git -C "$source_dir" archive HEAD | tar -x -C "$work" --one-top-level=slow-source
 sed -i '1i #pragma GCC optimize("O0")' "$work/slow-source/sorts/exchange_sorts.cpp"
