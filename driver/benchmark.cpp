@@ -1,8 +1,10 @@
 #include "driver/benchmark.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <span>
 
 #include "data/inputs.hpp"
 #include "data/plot.hpp"
@@ -16,6 +18,7 @@
 #include "platform/controls.hpp"
 #include "platform/open_screen.hpp"
 #include "platform/pause.hpp"
+#include "platform/random.hpp"
 #include "platform/run_events.hpp"
 #include "platform/screen.hpp"
 #include "platform/text.hpp"
@@ -66,6 +69,47 @@ void ApplyControls(const Options& options) {
   platform::SetSpeed(options.speed);
 }
 
+// The making of the inputs that the next sample is about to sort (the
+// shuffles, for the default input), timed alone on a scratch copy of the
+// array from a copy of the random state: the sample then draws the very same
+// numbers, at nearly the same moment, and the program's random stream is
+// where it was.
+report::Baseline TimeInputsAlone(std::vector<std::int32_t>& scratch, Preparation prepare) {
+  const platform::RandomSource saved = platform::SaveRandom();
+  const std::span<const std::int32_t> values = SortData.Values();
+  std::copy(values.begin(), values.end(), scratch.begin());
+  const ArrayView copy(scratch);
+  const double cpu_start = platform::ReadThreadCpuClock();
+  const double start_time = platform::ReadClock();
+  for (std::int32_t repetition = 1; repetition <= REPEAT_COUNT; ++repetition) prepare(copy);
+  const double end_time = platform::ReadClock();
+  const double cpu_end = platform::ReadThreadCpuClock();
+  platform::RestoreRandom(saved);
+  return {std::fabs(end_time - start_time), cpu_end - cpu_start};
+}
+
+// Samples made only to be thrown away: caches, branch history and the clock
+// speed settle on the work before it counts. They sort the array in place,
+// so that the memory warmed is the array's own, and then the array and the
+// random state are put back as they were: the counted samples sort what they
+// would have sorted without them.
+void WarmUp(const SortEntry& entry, std::int32_t samples, std::vector<std::int32_t>& scratch,
+            Preparation prepare) {
+  const platform::RandomSource saved = platform::SaveRandom();
+  const std::span<const std::int32_t> values = SortData.Values();
+  std::copy(values.begin(), values.end(), scratch.begin());
+  for (std::int32_t sample = 0; sample < samples; ++sample) {
+    for (std::int32_t repetition = 1; repetition <= REPEAT_COUNT; ++repetition) {
+      prepare(SortData);
+      CallRoutine(entry, SortData, ELEMENT_COUNT);
+    }
+  }
+  for (std::int32_t i = 1; i <= ELEMENT_COUNT; ++i) {
+    SortData[i] = scratch[static_cast<std::size_t>(i - 1)];
+  }
+  platform::RestoreRandom(saved);
+}
+
 }  // namespace
 
 std::int32_t ShowPlotsFor(const std::vector<std::string>& args) {
@@ -74,10 +118,16 @@ std::int32_t ShowPlotsFor(const std::vector<std::string>& args) {
 }
 
 std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t runs,
-                                            Preparation prepare) {
+                                            Preparation prepare, std::int32_t warmup) {
   // Made before the first reading: nothing is allocated between the clocks.
   std::vector<report::Sample> samples(static_cast<std::size_t>(runs));
+  std::vector<std::int32_t> scratch(static_cast<std::size_t>(ELEMENT_COUNT));
+  if (warmup > 0) WarmUp(entry, warmup, scratch, prepare);
+  // One run keeps its one pair of readings: its time is what it always was.
+  const bool own_baselines = runs > 1 && HasRoutine(entry);
   for (report::Sample& sample : samples) {
+    std::optional<report::Baseline> baseline;
+    if (own_baselines) baseline = TimeInputsAlone(scratch, prepare);
     // The thread's processor time is read around the wall clock's readings,
     // which stay right around the work.
     const double cpu_start = platform::ReadThreadCpuClock();
@@ -88,7 +138,7 @@ std::vector<report::Sample> TimeRepetitions(const SortEntry& entry, std::int32_t
     }
     const double end_time = platform::ReadClock();
     const double cpu_end = platform::ReadThreadCpuClock();
-    sample = {std::fabs(end_time - start_time), cpu_end - cpu_start};
+    sample = {std::fabs(end_time - start_time), cpu_end - cpu_start, baseline};
   }
   return samples;
 }
@@ -113,7 +163,7 @@ report::EntryTimes RunEntry(std::int32_t k, const RunPlan& plan) {
   if (plan.counts) counts = CountFirstSample(entry, prepare);
   platform::AnnounceTimedPhaseStarted();
   report::EntryTimes times{k, std::string(label), !HasRoutine(entry),
-                           TimeRepetitions(entry, plan.runs, prepare), counts};
+                           TimeRepetitions(entry, plan.runs, prepare, plan.warmup), counts};
   platform::AnnounceTimedPhaseEnded();
   platform::LocateText(2 * k, RESULTS_COLUMN);
   platform::PrintLine("  Elaps: " + FormatElapsed(MedianWallTime(times.samples)) + " s");
@@ -142,7 +192,7 @@ int BenchmarkMain(const std::vector<std::string>& args) {
   ShowPlots = options.show_plots;
   platform::OpenScreen();
   std::vector<report::EntryTimes> times;
-  const RunPlan plan{options.runs, options.input, options.WantsCounts()};
+  const RunPlan plan{options.runs, options.input, options.WantsCounts(), options.warmup};
   for (std::int32_t k = 1; k <= options.last_entry; ++k) {
     // Entries before the first one shown run as with -g, so that each shown
     // entry sorts the very arrays of a whole run.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/against.hpp"
 #include "driver/benchmark.hpp"
 #include "driver/growth_main.hpp"
 #include "data/inputs.hpp"
@@ -39,6 +40,9 @@ int Main(int argc, char** argv) {
   if (parsed.options.late_minus_g) {
     std::fputs("-g counts only as the first argument; the plots stay on\n", stderr);
   }
+  // The comparisons without a run of their own open no window.
+  if (!parsed.options.against.empty()) return sortbench::AgainstMain(parsed.options);
+  if (!parsed.options.compare_second.empty()) return sortbench::CompareFilesMain(parsed.options);
   // The sound plays the pictures, so without pictures there is none.
   const bool sound = parsed.options.sound && parsed.options.show_plots != 0;
   if (parsed.options.sound && !sound) {

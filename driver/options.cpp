@@ -35,6 +35,7 @@ constexpr FileOption FILE_OPTIONS[] = {
     {"--export-markdown", &Options::export_markdown},
     {"--chart", &Options::chart},
     {"--compare", &Options::compare},
+    {"--against", &Options::against},
 };
 
 // Options whose value a reader of its own checks and stores.
@@ -89,6 +90,21 @@ constexpr ValueOption VALUE_OPTIONS[] = {
     {"--entries", "a value", ReadEntries},
 };
 
+// Options that take a whole number within bounds.
+struct NumberOption {
+  std::string_view name;
+  std::int32_t Options::*field;
+  std::int32_t least;
+  std::int32_t most;
+};
+constexpr NumberOption NUMBER_OPTIONS[] = {
+    {"--warmup", &Options::warmup, 0, MAX_WARMUP},
+    {"--rounds", &Options::rounds, MIN_ROUNDS, MAX_ROUNDS},
+};
+
+constexpr std::string_view THRESHOLD = "--threshold";
+constexpr double MAX_THRESHOLD_PERCENT = 50;
+
 constexpr std::string_view RUNS = "--runs";
 constexpr std::string_view END_OF_OPTIONS = "--";
 
@@ -114,6 +130,19 @@ std::string CheckTogether(const Options& options) {
     return "--entries " + std::to_string(options.first_entry) + "-" +
            std::to_string(options.last_entry) +
            " leaves entries out, and the statistics and exports need every entry's times";
+  }
+  if (!options.against.empty()) {
+    if (!options.compare.empty()) {
+      return "--against and --compare are two ways to compare: choose one";
+    }
+    if (!options.chart.empty()) return "--against makes no run of its own to draw with --chart";
+  } else if (options.rounds_given) {
+    return "--rounds counts the rounds of --against (see --help)";
+  }
+  if (!options.compare_second.empty() && (options.runs_given || options.warmup > 0 ||
+                                          !options.chart.empty())) {
+    return "--compare with two files makes no run: --runs, --warmup and --chart have "
+           "nothing to do";
   }
   if (!options.chart.empty() && !EndsWith(options.chart, ".svg")) {
     return "--chart writes an SVG picture: its FILE must end in .svg, not " +
@@ -142,9 +171,11 @@ bool Options::WantsStatistics() const {
 
 const char* const USAGE =
     "usage: sortbench [-g] [--controls] [--speed F] [--entries A-B] [--sound]\n"
-    "                 [--runs N] [--export-json FILE]\n"
+    "                 [--runs N] [--warmup N] [--export-json FILE]\n"
     "                 [--export-csv FILE] [--export-markdown FILE] [--chart FILE.svg]\n"
-    "                 [--compare FILE.json] [--counts] [--input NAME]\n"
+    "                 [--compare FILE.json [OTHER.json]] [--threshold PERCENT]\n"
+    "                 [--counts] [--input NAME]\n"
+    "       sortbench --against PROGRAM [--rounds R] [--runs N] [--threshold PERCENT]\n"
     "       sortbench --growth [--sizes LIST] [--budget SECONDS] [--input NAME]\n"
     "                 [--export-json FILE] [--export-csv FILE] [--chart FILE.svg]\n"
     "Times twelve sorting methods on the same 460 numbers, then shows each of them\n"
@@ -162,14 +193,25 @@ const char* const USAGE =
     "                          with the value, and a sweep over each sorted array\n"
     "  --runs N                time each entry N times in a row, 1 to 1000 (default 1);\n"
     "                          the Elaps lines show the median, and a table of\n"
-    "                          statistics follows on standard output\n"
+    "                          statistics follows on standard output; each sample's\n"
+    "                          shuffles are also timed alone, for its net time\n"
+    "  --warmup N              time N samples of each entry first and throw them away,\n"
+    "                          0 to 100 (default 0)\n"
     "  --export-json FILE      every time measured, its statistics and the machine's\n"
     "                          details, as JSON\n"
     "  --export-csv FILE       the statistics, an entry a row, as CSV\n"
     "  --export-markdown FILE  the statistics as a Markdown table\n"
     "  --chart FILE.svg        a bar chart of the sorts' own times, as SVG\n"
     "  --compare FILE.json     this run against an earlier --export-json: the change\n"
-    "                          of each median and whether it is clear\n"
+    "                          of each median and whether it is clear, or \"not\n"
+    "                          comparable\" when the machine was not alike in both;\n"
+    "                          with OTHER.json, OTHER against FILE, without a run\n"
+    "  --against PROGRAM       this sortbench against another build PROGRAM, now: R\n"
+    "                          rounds, each running both with -g --runs N (default 5)\n"
+    "                          in turn; the change of each entry with its 95 % interval\n"
+    "  --rounds R              rounds of --against, 2 to 100 (default 10)\n"
+    "  --threshold PERCENT     changes smaller than this are never called faster or\n"
+    "                          slower, 0 to 50 (default 2)\n"
     "  --counts                after the entries, what each method did: comparisons,\n"
     "                          exchanges and writes per sort, its working memory\n"
     "  --input NAME            what every entry sorts (default random); --input help\n"
@@ -218,7 +260,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     for (const ValueOption& candidate : VALUE_OPTIONS) {
       if (name == candidate.name) value_option = &candidate;
     }
-    if (file_option == nullptr && value_option == nullptr && name != RUNS) {
+    const NumberOption* number_option = nullptr;
+    for (const NumberOption& candidate : NUMBER_OPTIONS) {
+      if (name == candidate.name) number_option = &candidate;
+    }
+    if (file_option == nullptr && value_option == nullptr && number_option == nullptr &&
+        name != RUNS && name != THRESHOLD) {
       parsed.error = "unknown option " + Quoted(arg) + " (see --help)";
       return parsed;
     }
@@ -231,8 +278,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       value = args[++i];
     } else {
       const std::string needs = value_option != nullptr ? std::string(value_option->needs)
-                                : name == RUNS          ? "a number"
-                                                        : "a FILE";
+                                : file_option != nullptr ? "a FILE"
+                                                         : "a number";
       parsed.error = std::string(name) + " needs " + needs + " (see --help)";
       return parsed;
     }
@@ -247,6 +294,34 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         return parsed;
       }
       options.*file_option->field = value;
+      // A second export to compare with follows as a plain argument.
+      if (name == "--compare" && equals == std::string_view::npos && i + 1 < args.size() &&
+          !args[i + 1].starts_with("-") && EndsWith(args[i + 1], ".json")) {
+        options.compare_second = args[++i];
+      }
+      continue;
+    }
+    if (number_option != nullptr) {
+      const std::optional<std::int32_t> number = WholeNumber(value);
+      if (!number || *number < number_option->least || *number > number_option->most) {
+        parsed.error = std::string(name) + " takes a whole number from " +
+                       std::to_string(number_option->least) + " to " +
+                       std::to_string(number_option->most) + ", not " + Quoted(value);
+        return parsed;
+      }
+      options.*number_option->field = *number;
+      if (name == "--rounds") options.rounds_given = true;
+      continue;
+    }
+    if (name == THRESHOLD) {
+      // A whole part first, as "0.5": a bare ".5" is too easily a typo.
+      const std::optional<double> percent = PlainDecimal(value, 4, 3);
+      if (!percent || value.starts_with('.') || *percent > MAX_THRESHOLD_PERCENT) {
+        parsed.error = "--threshold takes a percentage from 0 to 50, as 2 or 1.5, not " +
+                       Quoted(value);
+        return parsed;
+      }
+      options.threshold_percent = *percent;
       continue;
     }
     const std::optional<std::int32_t> runs = WholeNumber(value);
@@ -255,6 +330,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       return parsed;
     }
     options.runs = *runs;
+    options.runs_given = true;
   }
   if (options.help || options.version || options.input_help) return parsed;
   parsed.error = CheckTogether(options);

@@ -12,6 +12,9 @@
 namespace sortbench {
 
 inline constexpr std::int32_t MAX_RUNS = 1000;
+inline constexpr std::int32_t MAX_WARMUP = 100;
+inline constexpr std::int32_t MIN_ROUNDS = 2;
+inline constexpr std::int32_t MAX_ROUNDS = 100;
 
 struct Options {
   std::int32_t show_plots = 1;  // 0 when the first argument is -g
@@ -22,6 +25,13 @@ struct Options {
   std::string export_markdown;
   std::string chart;
   std::string compare;
+  std::string compare_second;  // with compare: a second export, compared without a run
+  std::string against;         // another sortbench program to compare with
+  std::int32_t warmup = 0;     // samples thrown away before the counted ones
+  std::int32_t rounds = 10;    // of --against
+  double threshold_percent = 2;  // changes within it are never faster or slower
+  bool runs_given = false;
+  bool rounds_given = false;
   bool sound = false;  // the pictures played on the sound device
   // --growth and its settings, unset when not given (see driver/growth_options.hpp).
   bool growth = false;

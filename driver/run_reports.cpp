@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "data/sort_data.hpp"
 #include "driver/benchmark.hpp"
@@ -74,7 +73,7 @@ bool RunReports::Prepare() {
     return false;
   }
   report::FillBuildContext(context_);
-  context_.system = report::ReadSystem(files_, static_cast<int>(std::thread::hardware_concurrency()));
+  context_.system = report::ReadSystem(files_, report::ProcessorsAvailable());
   context_.date = report::IsoDate(std::chrono::duration_cast<std::chrono::seconds>(
                                       std::chrono::system_clock::now().time_since_epoch())
                                       .count());
@@ -88,17 +87,25 @@ bool RunReports::Prepare() {
 int RunReports::Finish(std::vector<report::EntryTimes> times) {
   if (!options_.WantsStatistics()) {
     if (!options_.counts) return 0;
-    report::RunReport run{context_, std::move(times), {}};
+    report::RunReport run{context_, std::move(times), {}, {}};
     run.statistics = report::Summarise(run.entries, REPEAT_COUNT, ELEMENT_COUNT);
     return WriteToStdout(report::CountsTable(run)) ? 0 : 1;
   }
   context_.load_at_end = report::ReadLoadAverage(files_.loadavg);
-  report::RunReport run{context_, std::move(times), {}};
+  report::RunReport run{context_, std::move(times), {}, {}};
   run.statistics = report::Summarise(run.entries, REPEAT_COUNT, ELEMENT_COUNT);
 
   int status = 0;
   std::string text = report::SummaryTable(run);
-  if (saved_) text += report::ComparisonTable(run, *saved_, report::Compare(run, *saved_));
+  if (const std::optional<std::string> warning = report::ProcessorShareWarning(run.entries)) {
+    Tell(*warning);
+    text += "Note: " + warning->substr(warning->find(':') + 2) + ".\n";
+  }
+  if (saved_) {
+    run.comparison =
+        report::CompareSaved(*saved_, report::SavedRunOf(run), options_.threshold_percent);
+    text += report::ChangeTable(*run.comparison);
+  }
   if (options_.counts) text += report::CountsTable(run);
   if (!WriteToStdout(text)) status = 1;
 

@@ -1,6 +1,8 @@
 #pragma once
-// This run against an earlier one saved with --export-json: per entry the
-// change of the median and a rank test of the two sets of samples.
+// This run against an earlier one saved with --export-json, or two saved runs
+// against each other: per entry the change of the median, the interval of
+// the shift and a rank test of the two sets of samples, once the two
+// machines are known to have been alike.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "report/change_report.hpp"
 #include "report/run_report.hpp"
+#include "sorts/operation_counts.hpp"
 
 namespace report {
 
@@ -23,7 +27,7 @@ struct SavedEntry {
   std::int32_t number = 0;
   std::string label;
   std::vector<double> wall_s;  // each a positive, normal number
-  std::vector<double> cpu_s;   // as many, each finite and >= 0; none from a browser
+  std::vector<double> cpu_s;   // as many, or none where the file has none (a browser's)
   std::optional<sortbench::OperationCounts> counts;  // none in a version 1 file
 };
 
@@ -33,9 +37,9 @@ struct SavedRun {
   std::string version;
   std::string date;
   std::string cpu_model;
-  int cores = 0;
-  std::optional<LoadAverage> load_start, load_end;
   std::int32_t runs = 0;  // the samples of each entry, as many for all
+  int cores = 0;  // 0 where unknown
+  std::optional<LoadAverage> load_start, load_end;
   std::string input = "random";  // a version 1 file timed the default
   std::vector<SavedEntry> entries;
 };
@@ -62,23 +66,24 @@ void CheckSameInput(const SavedRun& saved, const std::string& input);
 std::string WorkChange(const std::optional<sortbench::OperationCounts>& before,
                        const std::optional<sortbench::OperationCounts>& now);
 
-inline constexpr double SIGNIFICANCE = 0.05;
+// Why the two runs' machines were not alike enough for their times to be
+// compared, naming each figure that differs: the cores, the load average
+// (the higher of start and end, a quarter of a load per core apart), the
+// share of the wall time that the thread had the processor (the median over
+// every sample: below 90 % in either, or 5 points apart). Empty when they
+// were alike, or when neither file tells.
+std::string MachineChange(const SavedRun& before, const SavedRun& now);
 
-enum class Verdict { FASTER, SLOWER, NO_CLEAR_CHANGE };
+// This run as its export would read back.
+SavedRun SavedRunOf(const RunReport& run);
 
-struct EntryComparison {
-  double before_median_s = 0;
-  double now_median_s = 0;
-  double change_percent = 0;  // of the earlier median
-  RankTest test;              // this run's samples against the earlier ones
-  Verdict verdict = Verdict::NO_CLEAR_CHANGE;
-};
+// now against before, entry by entry, in now's order. The change is of the
+// median; the interval that of the Hodges-Lehmann shift of the log times;
+// the test Mann-Whitney's, two-sided. Verdicts as DecideVerdicts gives them.
+ChangeReport CompareSaved(const SavedRun& before, const SavedRun& now, double threshold_percent);
 
-// One per entry of run, in its order. A verdict other than no clear change
-// needs p < SIGNIFICANCE; its direction is that of the ranks.
-std::vector<EntryComparison> Compare(const RunReport& run, const SavedRun& saved);
-
-std::string ComparisonTable(const RunReport& run, const SavedRun& saved,
-                            const std::vector<EntryComparison>& comparisons);
+// The entries of CompareSaved(saved, this run).
+std::vector<EntryComparison> Compare(const RunReport& run, const SavedRun& saved,
+                                     double threshold_percent = 2);
 
 }  // namespace report

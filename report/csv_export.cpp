@@ -23,7 +23,11 @@ std::string CsvExport(const RunReport& run) {
   std::string text =
       "number,label,baseline,runs,median_s,min_s,max_s,mad_s,mad_percent,cpu_median_s,"
       "net_s,net_uncertainty_s,ns_per_element,ratio_to_fastest,groups,"
-      "comparisons_per_call,exchanges_per_call,writes_per_call,working_bytes\r\n";
+      "comparisons_per_call,exchanges_per_call,writes_per_call,working_bytes";
+  // With --compare, the comparison's figures follow on each entry's row.
+  text += run.comparison ? ",change_percent,change_low_percent,change_high_percent,adjusted_p,"
+                           "verdict\r\n"
+                         : "\r\n";
   for (std::size_t i = 0; i < run.entries.size(); ++i) {
     const EntryTimes& entry = run.entries[i];
     const EntryStatistics& s = run.statistics[i];
@@ -50,6 +54,17 @@ std::string CsvExport(const RunReport& run) {
     };
     std::string line;
     for (const std::string& field : fields) line += (line.empty() ? "" : ",") + field;
+    if (run.comparison && i < run.comparison->entries.size()) {
+      const EntryComparison& c = run.comparison->entries[i];
+      const std::string more[] = {
+          RoundTrip(c.change_percent),
+          c.interval_percent ? RoundTrip(c.interval_percent->low) : "",
+          c.interval_percent ? RoundTrip(c.interval_percent->high) : "",
+          RoundTrip(c.adjusted_p),
+          VerdictWords(c.verdict),
+      };
+      for (const std::string& field : more) line.append(",").append(field);
+    }
     text += line + "\r\n";
   }
   return text;

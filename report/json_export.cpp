@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "report/change_json.hpp"
 #include "report/formats.hpp"
 #include "report/json_format.hpp"
 
@@ -78,7 +79,7 @@ std::string JsonExport(const RunReport& run) {
       wall.push_back(sample.wall_s);
       cpu.push_back(sample.cpu_s);
     }
-    entries.push_back({
+    json item = {
         {"number", entry.number},
         {"label", entry.label},
         {"baseline", entry.baseline},
@@ -86,14 +87,26 @@ std::string JsonExport(const RunReport& run) {
         {"cpu_s", cpu},
         {"statistics", StatisticsJson(run.statistics[i])},
         {"counts", CountsJson(entry.counts)},
-    });
+    };
+    if (!entry.samples.empty() && entry.samples.front().own_baseline) {
+      json own_wall = json::array();
+      json own_cpu = json::array();
+      for (const Sample& sample : entry.samples) {
+        own_wall.push_back(sample.own_baseline ? sample.own_baseline->wall_s : 0.0);
+        own_cpu.push_back(sample.own_baseline ? sample.own_baseline->cpu_s : 0.0);
+      }
+      item["own_baseline_wall_s"] = own_wall;
+      item["own_baseline_cpu_s"] = own_cpu;
+    }
+    entries.push_back(item);
   }
-  const json document = {
+  json document = {
       {"format", JSON_FORMAT_NAME},
       {"format_version", JSON_FORMAT_VERSION},
       {"context", ContextJson(run.context)},
       {"entries", entries},
   };
+  if (run.comparison) document["comparison"] = ChangeJson(*run.comparison);
   return document.dump(2) + "\n";
 }
 

@@ -61,6 +61,7 @@ std::string MarkdownExport(const RunReport& run) {
           "% of the median. Net: less the median of the entry without a sort (the shuffles alone). " +
           (context.system.cpu_model.empty() ? std::string() : Cell(context.system.cpu_model) + ", ") +
           context.date + ", sortbench " + context.version + ".\n";
+  if (run.comparison) text.append("\n").append(ChangeMarkdown(*run.comparison));
   return text;
 }
 

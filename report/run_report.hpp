@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "report/change_report.hpp"
 #include "report/statistics.hpp"
 #include "report/system.hpp"
 
@@ -29,6 +30,7 @@ struct RunReport {
   RunContext context;
   std::vector<EntryTimes> entries;
   std::vector<EntryStatistics> statistics;  // one per entry, in the same order
+  std::optional<ChangeReport> comparison;   // with --compare
 };
 
 // The build's own part of the context: version, compiler, flags, build type.

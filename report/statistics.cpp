@@ -39,6 +39,23 @@ std::vector<double> WallTimes(const std::vector<Sample>& samples) {
   return values;
 }
 
+struct NetTimes {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+};
+
+// Each sample less its own baseline; none unless every sample has one.
+std::optional<NetTimes> OwnBaselineNet(const std::vector<Sample>& samples) {
+  NetTimes net;
+  for (const Sample& sample : samples) {
+    if (!sample.own_baseline) return std::nullopt;
+    net.wall.push_back(sample.wall_s - sample.own_baseline->wall_s);
+    net.cpu.push_back(sample.cpu_s - sample.own_baseline->cpu_s);
+  }
+  if (net.wall.empty()) return std::nullopt;
+  return net;
+}
+
 std::vector<double> CpuTimes(const std::vector<Sample>& samples) {
   std::vector<double> values;
   values.reserve(samples.size());
@@ -169,6 +186,14 @@ std::vector<EntryStatistics> Summarise(const std::vector<EntryTimes>& entries,
       s.net_s = s.net_uncertainty_s = 0;
       s.net_cpu_s = 0;
       continue;
+    }
+    if (const std::optional<NetTimes> own = OwnBaselineNet(entries[i].samples)) {
+      s.net_s = Median(own->wall);
+      s.net_uncertainty_s = MedianAbsoluteDeviation(own->wall);
+      const auto [min, max] = std::minmax_element(own->wall.begin(), own->wall.end());
+      s.net_min_s = *min;
+      s.net_max_s = *max;
+      s.net_cpu_s = Median(own->cpu);
     }
     s.ns_per_element = elements_sorted > 0 ? s.net_s / elements_sorted * 1e9 : 0;
     if (s.net_s > 0 && (!fastest || s.net_s < *fastest)) fastest = s.net_s;

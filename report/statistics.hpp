@@ -10,11 +10,22 @@
 
 namespace report {
 
+// The shuffles alone of one sample, timed just before it.
+struct Baseline {
+  double wall_s = 0;
+  double cpu_s = 0;
+};
+
 // One timed phase: the wall time that the Elaps line shows, and the processor
 // time that the program's thread used in it.
 struct Sample {
+  Sample() = default;
+  Sample(double wall, double cpu, std::optional<Baseline> baseline = std::nullopt)
+      : wall_s(wall), cpu_s(cpu), own_baseline(baseline) {}
+
   double wall_s = 0;
   double cpu_s = 0;
+  std::optional<Baseline> own_baseline;  // with more than one run, for an entry with a routine
 };
 
 // The middle value, or the mean of the two middle ones. values must not be
@@ -51,8 +62,10 @@ struct EntryTimes {
   std::optional<sortbench::OperationCounts> counts = std::nullopt;
 };
 
-// Seconds unless named otherwise; the net times are less the baseline's
-// median, so that they are the sort's alone.
+// Seconds unless named otherwise; the net times are the sort's alone: where
+// every sample has its own baseline, of the differences sample less its own
+// baseline (the uncertainty their median absolute deviation); otherwise less
+// the baseline entry's median.
 struct EntryStatistics {
   std::size_t runs = 0;
   double median_s = 0;

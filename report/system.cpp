@@ -1,6 +1,10 @@
 #include "report/system.hpp"
 
+#include <sched.h>
+
+#include <cmath>
 #include <fstream>
+#include <thread>
 #include <set>
 #include <sstream>
 
@@ -8,6 +12,8 @@ namespace report {
 namespace {
 
 constexpr double LOAD_PER_CORE_LIMIT = 0.5;
+constexpr double LEAST_PROCESSOR_SHARE = 0.9;
+constexpr int MOST_PROCESSORS_ASKED = 4096;
 
 std::optional<std::string> FirstLine(const std::string& path) {
   std::ifstream file(path);
@@ -55,6 +61,10 @@ std::string Number(double value) {
   return text.str();
 }
 
+std::string WholePercent(double fraction) {
+  return std::to_string(static_cast<long>(std::lround(100 * fraction)));
+}
+
 }  // namespace
 
 std::optional<LoadAverage> ReadLoadAverage(const std::string& loadavg_path) {
@@ -84,6 +94,44 @@ SystemReadings ReadSystem(const SystemFiles& files, int cores) {
   const std::string release = Trimmed(FirstLine(files.kernel_release).value_or(""));
   readings.kernel = Trimmed(type + " " + release);
   return readings;
+}
+
+int ProcessorsAvailable() {
+  // Sized for far more processors than a cpu_set_t holds.
+  cpu_set_t* set = CPU_ALLOC(MOST_PROCESSORS_ASKED);
+  const std::size_t size = CPU_ALLOC_SIZE(MOST_PROCESSORS_ASKED);
+  int count = 0;
+  if (set != nullptr && sched_getaffinity(0, size, set) == 0) count = CPU_COUNT_S(size, set);
+  if (set != nullptr) CPU_FREE(set);
+  return count > 0 ? count : static_cast<int>(std::thread::hardware_concurrency());
+}
+
+std::optional<std::string> ProcessorShareWarning(const std::vector<EntryTimes>& entries) {
+  double wall = 0;
+  double cpu = 0;
+  const EntryTimes* least = nullptr;
+  double least_share = 1;
+  for (const EntryTimes& entry : entries) {
+    double entry_wall = 0;
+    double entry_cpu = 0;
+    for (const Sample& sample : entry.samples) {
+      entry_wall += sample.wall_s;
+      entry_cpu += sample.cpu_s;
+    }
+    wall += entry_wall;
+    cpu += entry_cpu;
+    if (entry_wall > 0 && entry_cpu / entry_wall < least_share) {
+      least_share = entry_cpu / entry_wall;
+      least = &entry;
+    }
+  }
+  if (!(wall > 0) || !(cpu > 0)) return std::nullopt;
+  const double share = cpu / wall;
+  if (share >= LEAST_PROCESSOR_SHARE && least_share >= LEAST_PROCESSOR_SHARE) return std::nullopt;
+  return "warning: the thread had the processor for " + WholePercent(share) +
+         " % of the wall time of its samples (" + least->label + ": " + WholePercent(least_share) +
+         " %): other work had it the rest of the time, so the times are longer than the "
+         "sorts' own";
 }
 
 std::vector<std::string> NoiseWarnings(const SystemReadings& readings) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "report/statistics.hpp"
+
 namespace report {
 
 struct SystemFiles {
@@ -39,6 +41,16 @@ std::optional<LoadAverage> ReadLoadAverage(const std::string& loadavg_path);
 
 // cores: the processors online.
 SystemReadings ReadSystem(const SystemFiles& files, int cores);
+
+// The processors that this program may run on: those of its affinity mask
+// (one under taskset -c 0), else those online.
+int ProcessorsAvailable();
+
+// After the run, without the program's name: a warning when the thread had
+// the processor for well below the wall time of its samples (under 90 % in
+// all, or in one entry), since other work then had it. None when the
+// processor clock did not move at all.
+std::optional<std::string> ProcessorShareWarning(const std::vector<EntryTimes>& entries);
 
 // One line each, without the program's name, for what makes times noisy: a
 // frequency governor other than "performance", a load average above half the

@@ -334,32 +334,44 @@ TEST_F(WholeRunTest, KeyPressedDuringARunWithoutPlotsEndsTheFinalWaitAtOnce) {
 
 // Each timed phase lasts what the test moves the clock by at its second
 // reading: entry k's three samples take 20k, 30k and 10k ms of wall time and
-// 2k, 3k and 1k ms of the thread's processor time. The median is neither the
-// last sample nor the middle one.
+// 2k, 3k and 1k ms of the thread's processor time (the median is neither the
+// last sample nor the middle one); the shuffles alone timed before each
+// sample of an entry with a routine take 4k, 2k and 3k ms.
 constexpr std::int64_t SAMPLE_MS[] = {20, 30, 10};
+constexpr std::int64_t OWN_BASELINE_MS[] = {4, 2, 3};
+constexpr std::int32_t BASELINE_ENTRY = 12;
+
+// What each pair of readings lasts, in the order the run takes them.
+std::vector<std::int64_t> PhaseLengthsMs() {
+  std::vector<std::int64_t> lengths;
+  for (std::int64_t k = 1; k <= ENTRY_COUNT; ++k) {
+    for (int sample = 0; sample < 3; ++sample) {
+      if (k != BASELINE_ENTRY) lengths.push_back(OWN_BASELINE_MS[sample] * k);
+      lengths.push_back(SAMPLE_MS[sample] * k);
+    }
+  }
+  return lengths;
+}
 
 TEST_F(WholeRunTest, WithRunsTheElapsLineShowsTheMedianOfTheSamples) {
   platform::RestartRandom();
   VirtualClock clock;
-  int readings = 0;
+  const std::vector<std::int64_t> lengths = PhaseLengthsMs();
+  std::size_t readings = 0;
   clock.on_read = [&](std::int64_t) {
-    const int entry = readings / 6 + 1;
-    const int sample = (readings % 6) / 2;
-    if (readings++ % 2 == 1) clock.AdvanceMs(SAMPLE_MS[sample] * entry);
+    if (readings++ % 2 == 1) clock.AdvanceMs(lengths.at(readings / 2 - 1));
   };
-  int cpu_readings = 0;
+  std::size_t cpu_readings = 0;
   clock.on_cpu_read = [&](std::int64_t) {
-    const int entry = cpu_readings / 6 + 1;
-    const int sample = (cpu_readings % 6) / 2;
-    if (cpu_readings++ % 2 == 1) clock.AdvanceCpuMs(SAMPLE_MS[sample] / 10 * entry);
+    if (cpu_readings++ % 2 == 1) clock.AdvanceCpuMs(lengths.at(cpu_readings / 2 - 1) / 10);
   };
   platform::PressKey();  // so that the final wait ends at once
   ::testing::internal::CaptureStdout();
   const int status = BenchmarkMain({"-g", "--runs", "3"});
   const std::string summary = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(readings, 6 * ENTRY_COUNT) << "two readings of the wall clock per sample";
-  EXPECT_EQ(cpu_readings, 6 * ENTRY_COUNT) << "and two of the thread's processor time";
+  EXPECT_EQ(readings, 2 * lengths.size()) << "two readings of the wall clock per phase timed";
+  EXPECT_EQ(cpu_readings, 2 * lengths.size()) << "and two of the thread's processor time";
   EXPECT_TRUE(clock.Sleeps().empty());
   for (int k = 1; k <= ENTRY_COUNT; ++k) {
     EXPECT_EQ(ReadTextRow(2 * k, RESULTS_COLUMN, 80),
@@ -370,9 +382,10 @@ TEST_F(WholeRunTest, WithRunsTheElapsLineShowsTheMedianOfTheSamples) {
   EXPECT_EQ(ReadTextRow(26, RESULTS_COLUMN, 80), "  Elaps:  0.2600000 s ");
 
   // The table on stdout: Quick Sort (entry 7) has the median 140 ms, the
-  // range 70 to 210 ms, a MAD of 70 ms, the CPU median 14 ms, and
-  // 140 - 240 = -100 ms net of NX_QSort (entry 12, MAD 120 ms), the
-  // baseline, +- hypot(70, 120); no ratio for a time below the baseline's.
+  // range 70 to 210 ms, a MAD of 70 ms, the CPU median 14 ms; net of each
+  // sample's own baseline 112, 196 and 49 ms: the median 112 +- 63 ms, not
+  // 140 - 240 ms net of NX_QSort's median (entry 12) timed at other moments;
+  // 7 times Bubble Sort's 16 ms; 5121.2 comparisons per sort.
   std::istringstream lines(summary);
   std::string line;
   std::vector<std::string> cells;
@@ -383,8 +396,8 @@ TEST_F(WholeRunTest, WithRunsTheElapsLineShowsTheMedianOfTheSamples) {
     if (!row.empty() && row[0] == "7") cells = row;
   }
   EXPECT_EQ(cells, (std::vector<std::string>{"7", "Quick", "Sort", "140.000", "70.000", "210.000",
-                                             "50.0", "%", "14.000", "-100.000", "+-", "138.924",
-                                             "-434.78", "5121.2"}))
+                                             "50.0", "%", "14.000", "112.000", "+-", "63.000",
+                                             "486.96", "7.00", "5121.2"}))
       << summary;
   EXPECT_NE(summary.find("Times of 3 runs of each entry"), std::string::npos) << summary;
 }
@@ -407,6 +420,53 @@ TEST_F(WholeRunTest, EachSampleShufflesOnFromTheLastOne) {
   std::vector<std::int32_t> after_shuffles;
   for (std::int32_t i = 1; i <= ELEMENT_COUNT; ++i) after_shuffles.push_back(SortData[i]);
   EXPECT_EQ(after_samples, after_shuffles);
+}
+
+// A routine that only notes each array it is given (a hash of it) and
+// leaves it unsorted, so that each array depends on all the draws before.
+std::vector<std::uint64_t> g_arrays_given;
+void NoteArray(ArrayView array, std::int32_t n) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    hash = (hash ^ static_cast<std::uint32_t>(array[i])) * 1099511628211u;
+  }
+  g_arrays_given.push_back(hash);
+}
+
+TEST_F(WholeRunTest, OwnBaselinesAndWarmUpLeaveTheArraysAndTheRandomStreamAsTheyWere) {
+  const SortEntry noting{1, "Noting", NoteArray};
+  const auto start = [] {
+    platform::RestartRandom();
+    FillArray(SortData);
+    ShuffleArray(SortData);
+    g_arrays_given.clear();
+  };
+  // As the samples always went: shuffle and sort, 1500 times in a row.
+  start();
+  for (int repetition = 0; repetition < 3 * REPEAT_COUNT; ++repetition) {
+    ShuffleArray(SortData);
+    CallRoutine(noting, SortData, ELEMENT_COUNT);
+  }
+  const std::vector<std::uint64_t> plain = g_arrays_given;
+  const double plain_next_draw = platform::UniformDraw();
+
+  // Two samples thrown away, then three with their own baselines.
+  start();
+  const VirtualClock clock;
+  const std::vector<report::Sample> samples = TimeRepetitions(noting, 3, 2);
+  ASSERT_EQ(samples.size(), 3u);
+  for (const report::Sample& sample : samples) EXPECT_TRUE(sample.own_baseline);
+  ASSERT_EQ(g_arrays_given.size(), 5u * REPEAT_COUNT);
+  const auto counted = g_arrays_given.begin() + 2 * REPEAT_COUNT;
+  EXPECT_TRUE(std::equal(counted, g_arrays_given.end(), plain.begin(), plain.end()))
+      << "the counted samples sort the arrays they sorted before";
+  EXPECT_TRUE(std::equal(g_arrays_given.begin(), counted, plain.begin()))
+      << "the warm-up sorts the first of the same arrays";
+  EXPECT_EQ(platform::UniformDraw(), plain_next_draw);
+
+  // One run has no baseline of its own: it times as it always did.
+  start();
+  EXPECT_FALSE(TimeRepetitions(noting, 1).front().own_baseline);
 }
 
 TEST(ShowPlotsFor, OnlyAFirstArgumentOfMinusGTurnsPlotsOff) {

@@ -66,7 +66,12 @@ def check_json(document, schema):
     for entry in document["entries"]:
         if not entry["baseline"]:
             s = entry["statistics"]
-            check(abs(s["net_s"] - (s["median_s"] - base)) <= 1e-15, f"{entry['label']}: net")
+            # Each sample less its own baseline where it has one; else less
+            # the baseline entry's median.
+            own = entry.get("own_baseline_wall_s")
+            net = (statistics.median(w - b for w, b in zip(entry["wall_s"], own)) if own
+                   else s["median_s"] - base)
+            check(abs(s["net_s"] - net) <= 1e-15, f"{entry['label']}: net")
 
 
 def check_csv(path, document):

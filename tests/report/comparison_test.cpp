@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,12 +44,17 @@ TEST(Compare, KnownAnswersEachWay) {
   EXPECT_EQ(slow.runs, 5);
   EXPECT_EQ(slow.cpu_model, "Fixture CPU");
 
-  // Alpha's five samples all lie below the earlier five: U = 0, p = 0.0122.
+  // Alpha's five samples all lie below the earlier five: U = 0, p = 0.0122,
+  // 0.0366 after Holm over three entries, and the shift's interval lies
+  // far beyond the threshold.
   const std::vector<EntryComparison> now_faster = Compare(RunOf(fast), slow);
   ASSERT_EQ(now_faster.size(), 3u);
   EXPECT_EQ(now_faster[0].verdict, Verdict::FASTER);
   EXPECT_NEAR(now_faster[0].change_percent, -10.0 / 22 * 100, 1e-9);
   EXPECT_NEAR(now_faster[0].test.p, 0.0121858, 1e-6);
+  EXPECT_NEAR(now_faster[0].adjusted_p, 3 * 0.0121858, 1e-6);
+  ASSERT_TRUE(now_faster[0].interval_percent);
+  EXPECT_LT(now_faster[0].interval_percent->high, -2);
   // Beta's samples interleave: U = 15 of 25, p = 0.676.
   EXPECT_EQ(now_faster[1].verdict, Verdict::NO_CLEAR_CHANGE);
   EXPECT_NEAR(now_faster[1].test.p, 0.6761, 1e-4);
@@ -63,7 +69,7 @@ TEST(Compare, KnownAnswersEachWay) {
   EXPECT_NEAR(now_slower[0].change_percent, 10.0 / 12 * 100, 1e-9);
   EXPECT_EQ(now_slower[1].verdict, Verdict::NO_CLEAR_CHANGE);
 
-  const std::string table = ComparisonTable(RunOf(fast), slow, now_faster);
+  const std::string table = ChangeTable(CompareSaved(slow, SavedRunOf(RunOf(fast)), 2));
   std::istringstream lines(table);
   std::string line;
   while (std::getline(lines, line) && line.find("Alpha") == std::string::npos) {
@@ -71,11 +77,72 @@ TEST(Compare, KnownAnswersEachWay) {
   std::istringstream words(line);
   std::vector<std::string> cells;
   for (std::string word; words >> word;) cells.push_back(word);
+  // The 3rd and 23rd of the 25 ratios of times: 10/22 - 1 and 13/20 - 1.
   EXPECT_EQ(cells, (std::vector<std::string>{"1", "Alpha", "22.000", "12.000", "-45.5", "%",
-                                             "0.012", "faster"}))
+                                             "-54.5", "..", "-35.0", "%", "0.037", "faster"}))
       << table;
   EXPECT_NE(table.find("no clear change"), std::string::npos);
   EXPECT_EQ(table.find("no change can be clear"), std::string::npos) << "5 runs each are enough";
+}
+
+TEST(Compare, AClearChangeWithinTheThresholdIsNoClearChange) {
+  // Alpha's samples barely spread, and every one is 1 % slower now: the
+  // test is clear, but the change lies within a threshold of 2 %.
+  SavedRun before = Read("slow.json");
+  before.entries[0].wall_s = {0.02, 0.02001, 0.02002, 0.02003, 0.02004};
+  before.entries[0].cpu_s = before.entries[0].wall_s;
+  SavedRun now = before;
+  for (double& wall : now.entries[0].wall_s) wall *= 1.01;
+  now.entries[0].cpu_s = now.entries[0].wall_s;
+  const ChangeReport within = CompareSaved(before, now, 2);
+  EXPECT_LT(within.entries[0].adjusted_p, 0.05);
+  EXPECT_EQ(within.entries[0].verdict, Verdict::NO_CLEAR_CHANGE);
+  EXPECT_EQ(CompareSaved(before, now, 0.5).entries[0].verdict, Verdict::SLOWER);
+}
+
+TEST(Compare, RunsOnMachinesThatDifferAreNotComparable) {
+  const SavedRun before = Read("slow.json");
+  struct Case {
+    const char* name;
+    std::function<void(SavedRun&)> change;
+    std::string reason;  // empty: comparable
+  };
+  const auto share = [](double fraction) {
+    return [fraction](SavedRun& run) {
+      for (SavedEntry& entry : run.entries) {
+        for (std::size_t i = 0; i < entry.cpu_s.size(); ++i) entry.cpu_s[i] = fraction * entry.wall_s[i];
+      }
+    };
+  };
+  const Case cases[] = {
+      {"alike", [](SavedRun&) {}, ""},
+      {"a little more load", [](SavedRun& run) { run.load_end = LoadAverage{0.5, 0.3, 0.3}; }, ""},
+      {"more load", [](SavedRun& run) { run.load_end = LoadAverage{1.2, 0.5, 0.3}; },
+       "the load average: 0.10 then 1.20 on 2 cores"},
+      {"no load known", [](SavedRun& run) { run.load_start = run.load_end = std::nullopt; }, ""},
+      {"other cores", [](SavedRun& run) { run.cores = 1; }, "the cores: 2 then 1"},
+      {"less processor", share(0.85), "the thread had the processor 100 % then 85 % of the wall time"},
+      {"a little less processor", share(0.96), ""},
+      {"no processor times", [](SavedRun& run) { for (SavedEntry& e : run.entries) e.cpu_s.clear(); }, ""},
+      {"a clock that never moved", share(0), ""},
+  };
+  for (const Case& c : cases) {
+    SavedRun now = before;
+    c.change(now);
+    EXPECT_EQ(MachineChange(before, now), c.reason) << c.name;
+    const ChangeReport report = CompareSaved(before, now, 2);
+    for (const EntryComparison& entry : report.entries) {
+      EXPECT_EQ(entry.verdict == Verdict::NOT_COMPARABLE, !c.reason.empty()) << c.name;
+    }
+  }
+  SavedRun both = before;
+  both.cores = 1;
+  both.load_end = LoadAverage{5, 1, 1};
+  EXPECT_EQ(MachineChange(before, both), "the cores: 2 then 1; the load average: 0.10 then 5.00 on 2 cores");
+  const std::string table = ChangeTable(CompareSaved(before, both, 2));
+  EXPECT_NE(table.find("Not comparable: the machine was not alike in both runs (the cores"),
+            std::string::npos)
+      << table;
 }
 
 TEST(Compare, SaysWhenTooFewRunsCanShowAnything) {
@@ -84,9 +151,9 @@ TEST(Compare, SaysWhenTooFewRunsCanShowAnything) {
   for (EntryTimes& entry : run.entries) entry.samples.resize(1);
   run.context.runs = 1;
   run.statistics = Summarise(run.entries, 500, 460);
-  const std::vector<EntryComparison> comparisons = Compare(run, saved);
-  EXPECT_EQ(comparisons[0].verdict, Verdict::NO_CLEAR_CHANGE) << "one sample shows no clear change";
-  EXPECT_NE(ComparisonTable(run, saved, comparisons).find("With 1 and 5 runs no change can be clear"),
+  const ChangeReport report = CompareSaved(saved, SavedRunOf(run), 2);
+  EXPECT_EQ(report.entries[0].verdict, Verdict::NO_CLEAR_CHANGE) << "one sample shows no clear change";
+  EXPECT_NE(ChangeTable(report).find("With 1 and 5 runs no change can be clear over 3 entries"),
             std::string::npos);
 }
 

@@ -1,6 +1,7 @@
 // The warnings about a noisy machine, decided from readings, and the
 // readings taken from files laid out as the system's are.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,41 @@ class SystemFilesTest : public ::testing::Test {
   std::filesystem::path root_;
   SystemFiles files_;
 };
+
+TEST(ProcessorShareWarning, WhenOtherWorkHadTheProcessor) {
+  const auto entries = [](double first_share, double second_share) {
+    return std::vector<EntryTimes>{
+        {1, "Alpha", false, {{1.0, first_share}, {1.0, first_share}}},
+        {2, "Beta", false, {{1.0, second_share}}},
+    };
+  };
+  EXPECT_FALSE(ProcessorShareWarning(entries(0.99, 0.95)));
+  EXPECT_FALSE(ProcessorShareWarning(entries(0, 0))) << "a processor clock that never moved";
+  EXPECT_EQ(ProcessorShareWarning(entries(0.6, 0.9)),
+            "warning: the thread had the processor for 70 % of the wall time of its samples "
+            "(Alpha: 60 %): other work had it the rest of the time, so the times are longer "
+            "than the sorts' own");
+  // One entry alone can be hit, though the whole run looks well.
+  EXPECT_EQ(ProcessorShareWarning(entries(1.0, 0.7)).value_or("").substr(0, 64),
+            "warning: the thread had the processor for 90 % of the wall time ");
+}
+
+TEST(ProcessorsAvailable, CountsTheAffinityMask) {
+  cpu_set_t set;
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  EXPECT_EQ(ProcessorsAvailable(), CPU_COUNT(&set));
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (std::size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(ProcessorsAvailable(), 1) << "as under taskset -c 0";
+  ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+}
 
 TEST_F(SystemFilesTest, ReadsWhatTheSystemSays) {
   Write("cpu/cpu0/cpufreq/scaling_governor", "powersave\n");

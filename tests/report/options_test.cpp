@@ -83,6 +83,37 @@ TEST(ParseOptions, EveryArgumentList) {
        "push-middle, all-equal, few-unique, nearly-sorted (see --input help), not \"sorted\""},
       {{"--input"}, "--input needs a NAME"},
       {{"--counts=yes"}, "--counts takes no value"},
+      // Comparisons that a busy machine cannot fool, and warm-up.
+      {{"--against", "./old", "--rounds", "2", "--threshold", "1.5"}, "", 1, 1,
+       [](const Options& o) {
+         return o.against == "./old" && o.rounds == 2 && o.threshold_percent == 1.5 &&
+                !o.runs_given;
+       }},
+      {{"--against=./old"}, "", 1, 1,
+       [](const Options& o) { return o.rounds == 10 && o.threshold_percent == 2 && o.warmup == 0; }},
+      {{"--against", "p", "--runs", "1"}, "", 1, 1, [](const Options& o) { return o.runs_given; }},
+      {{"--against", "p", "--rounds", "1"}, "--rounds takes a whole number from 2 to 100, not \"1\""},
+      {{"--against", "p", "--rounds", "101"}, "from 2 to 100"},
+      {{"--against"}, "--against needs a FILE"},
+      {{"--rounds", "5"}, "--rounds counts the rounds of --against"},
+      {{"--against", "p", "--compare", "a.json"}, "choose one"},
+      {{"--against", "p", "--chart", "a.svg"}, "--against makes no run of its own"},
+      {{"--warmup", "100"}, "", 1, 1, [](const Options& o) { return o.warmup == 100 && !o.WantsStatistics(); }},
+      {{"--warmup", "101"}, "--warmup takes a whole number from 0 to 100, not \"101\""},
+      {{"--warmup"}, "--warmup needs a number"},
+      {{"--threshold", "0"}, "", 1, 1, [](const Options& o) { return o.threshold_percent == 0; }},
+      {{"--threshold=50"}, "", 1, 1, [](const Options& o) { return o.threshold_percent == 50; }},
+      {{"--threshold", "50.5"}, "--threshold takes a percentage from 0 to 50"},
+      {{"--threshold", "2."}, "not \"2.\""},
+      {{"--threshold", ".5"}, "not \".5\""},
+      {{"--threshold", "1.2345"}, "not \"1.2345\""},
+      {{"--threshold", "-1"}, "not \"-1\""},
+      {{"--compare", "a.json", "b.json"}, "", 1, 1,
+       [](const Options& o) { return o.compare == "a.json" && o.compare_second == "b.json"; }},
+      {{"--compare", "a.json", "notes.txt"}, "", 1, 1,
+       [](const Options& o) { return o.compare_second.empty(); }},
+      {{"--compare=a.json", "b.json"}, "", 1, 1, [](const Options& o) { return o.compare_second.empty(); }},
+      {{"--compare", "a.json", "b.json", "--runs", "3"}, "--compare with two files makes no run"},
   };
   for (const Case& c : cases) {
     const ParsedOptions parsed = ParseOptions(c.args);

@@ -49,8 +49,8 @@ options() {
   [ "$status" -eq 0 ] && [ ! -s "$err" ] && head -n 1 "$out" | grep -q '^usage: sortbench ' ||
     fail "--help: status $status, stdout $(head -n 1 "$out"), stderr $(cat "$err")"
   local option
-  for option in --runs --export-json --export-csv --export-markdown --chart --compare --counts \
-    --input --help --version; do
+  for option in --runs --warmup --export-json --export-csv --export-markdown --chart --compare \
+    --against --rounds --threshold --counts --input --help --version; do
     grep -q -- "^  $option" "$out" || fail "--help does not explain $option"
   done
   run inputs --input help
@@ -174,6 +174,16 @@ failures() {
     "$o/x" -g --compare "$o/huge.json"
   rm "$o/huge.json"
 
+  # --against a program that is not there: one line, status 1, and the
+  # private folder of the round gone (this program ran first, once).
+  mkdir "$o/tmp"
+  TMPDIR=$o/tmp run against --against "$o/no-such-sortbench" --rounds 2 --runs 1
+  [ "$status" -eq 1 ] || fail "against: status $status: $(cat "$err")"
+  [ "$(grep -v '^sortbench: round ' "$err")" = "sortbench: cannot run $o/no-such-sortbench: No such file or directory" ] ||
+    fail "against: stderr $(cat "$err")"
+  [ -z "$(ls -A "$o/tmp")" ] || fail "against: left $(ls -A "$o/tmp")"
+  echo "failure, against: ok"
+
   # A run to compare with, then the same file with another REPEAT_COUNT.
   run saved -g --runs 4 --export-json "$o/saved.json"
   [ "$status" -eq 0 ] && [ -s "$o/saved.json" ] || fail "no export to compare with: $(cat "$err")"
@@ -191,7 +201,8 @@ failures() {
     fail "full disk: stderr $(cat "$err")"
   [ -s "$o/good.csv" ] || fail "full disk: the CSV was not written beside the failure"
   grep -q "^Compared with $o/saved.json (4 runs, " "$out" || fail "no comparison: $(cat "$out")"
-  [ "$(grep -cE '(faster|slower|no clear change)$' "$out")" -eq 13 ] || fail "no verdict per entry"
+  [ "$(grep -cE '(faster|slower|no clear change|not comparable)$' "$out")" -eq 13 ] ||
+    fail "no verdict per entry"
   echo "failure, /dev/full: ok"
 
   if unshare -m true 2>/dev/null; then
