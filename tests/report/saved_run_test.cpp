@@ -117,7 +117,7 @@ TEST_F(SavedRunTest, RefusesFieldsNoExportHolds) {
        "\"number\" is 4294967297, not from 0 to 2147483647"},
       {"format_version 2^32 + 1",
        Replaced(good, "\"format_version\": 1", "\"format_version\": 4294967297"),
-       "its format version is 4294967297, this sortbench reads version 1"},
+       "its format version is 4294967297, this sortbench reads versions 1 to 2"},
       {"format_version 2^64 - 1",
        Replaced(good, "\"format_version\": 1", "\"format_version\": 18446744073709551615"),
        "its format version is 18446744073709551615"},
