@@ -462,7 +462,8 @@ def held_picture(browser, what):
 def stepped(browser, before, step, what):
     """A step while paused shows one new picture, which then stands."""
     step()
-    browser.wait_until(f"sortbench.pictures > {before['pictures']}", f"a picture after {what}", 20)
+    browser.wait_until(f"sortbench.pictures > {before['pictures']}",
+                       f"new picture after {what}", 20)
     time.sleep(0.5)
     after = browser.evaluate(PICTURE)
     if after["pictures"] != before["pictures"] + 1:
@@ -549,7 +550,8 @@ def speed(browser, site, tool, work):
     # pages run at once), so that the run lasts 0.35 to 0.55 of its time at
     # speed 1 while its pauses take a quarter of theirs.
     if not 0.2 < paused < 0.4:
-        fail(f"the pauses at speed 4 took {paused:.2f} of their time at speed 1, not about a quarter")
+        fail(f"the pauses at speed 4 took {paused:.2f} of their time at speed 1, "
+             "not about a quarter")
     if not took < 0.6:
         fail(f"a run at speed 4 took {took:.2f} of its time at speed 1, not well under it")
 
