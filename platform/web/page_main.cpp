@@ -136,10 +136,10 @@ static_assert(static_cast<int>(platform::ControlKey::PAUSE) == 0 &&
               static_cast<int>(platform::ControlKey::FASTER) == 2 &&
               static_cast<int>(platform::ControlKey::SLOWER) == 3);
 SORTBENCH_PAGE_EXPORT(sortbench_control) void sortbench_control(int control) {
-  // Step only while paused: else the controls would take it as the
-  // program's key, which no button is.
   if (control < 0 || control > static_cast<int>(platform::ControlKey::SLOWER)) return;
   const auto key = static_cast<platform::ControlKey>(control);
+  // Step only while paused: else the controls would take it as the
+  // program's key, which no button is.
   if (key == platform::ControlKey::STEP && !platform::Paused()) return;
   platform::PressControlKey(key);
 }
