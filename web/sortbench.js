@@ -2,7 +2,8 @@
 // pauses, the canvas and the few system calls that its C library makes, and
 // shows what the run prints. The pauses suspend the module: with JSPI where
 // the browser has WebAssembly.Suspending, else through the Asyncify build of
-// the same program.
+// the same program. The page's controls (pause, step, speed) and, with the
+// address's controls, its keys reach the module's controls.
 "use strict";
 
 (() => {
@@ -14,6 +15,7 @@
   // A hidden page draws no frames; the timed phase then starts after this.
   const LONGEST_FRAME_WAIT_MS = 100;
   const ASYNCIFY_STACK_BYTES = 1 << 20;
+  const KEY_NAMES_BYTES = 64; // the module's block for a key's names
   const MODIFIER_KEYS = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock",
     "NumLock", "ScrollLock", "Fn", "OS"]);
   const WASI_ESUCCESS = 0;
@@ -21,6 +23,14 @@
   const WASI_EINVAL = 28;
   const WASI_ESPIPE = 70;
   const WASI_CHARACTER_DEVICE = 2;
+  // The controls' keys that the page's buttons press, numbered as
+  // platform::ControlKey (the module checks the numbers).
+  const CONTROL = { PAUSE: 0, STEP: 1, FASTER: 2, SLOWER: 3 };
+  const MIN_SPEED = 0.1;
+  const MAX_SPEED = 10;
+  // The digits that the option --speed takes ("2", "0.5", ".25"), so that
+  // a speed typed here makes an address that the run takes.
+  const PLAIN_SPEED = /^(\d{1,3}(\.\d{1,4})?|\.\d{1,4})$/;
 
   const page = {
     canvas: document.getElementById("screen"),
@@ -34,6 +44,13 @@
     runs: document.getElementById("runs"),
     restart: document.getElementById("restart"),
     sound: document.getElementById("sound"),
+    entries: document.getElementById("entries"),
+    keysControl: document.getElementById("keys-control"),
+    pause: document.getElementById("pause"),
+    step: document.getElementById("step"),
+    speed: document.getElementById("speed"),
+    slower: document.getElementById("slower"),
+    faster: document.getElementById("faster"),
   };
   const context = page.canvas.getContext("2d");
 
@@ -41,6 +58,10 @@
   const state = {
     mode: "", // "jspi" or "asyncify"
     phase: "loading", // then "running", "ended" or "failed"
+    endedByQuit: false, // Escape or q ended the run before its closing word
+    paused: false,
+    speed: 1,
+    pictures: 0, // screens put on the canvas
     looking: false, // a wait looks for a key
     entriesEnded: [],
     exitStatus: null,
@@ -53,6 +74,9 @@
     firstPictureMs: null,
     lookingSinceMs: null,
     timedPhaseEndedMs: [],
+    timedMs: 0, // the timed phases' time in all
+    frameWaitMs: 0, // and the waits before them for their status word's frame
+    pausedMs: 0, // the pauses' time in all
     // The sound's blocks handed to the audio context, those with a tone in
     // them, and when the first such was made.
     sound: { context: "none", blocks: 0, loudBlocks: 0, firstLoudMs: null },
@@ -184,8 +208,14 @@
       return {
         sortbench: {
           now_ms: () => performance.now(),
-          sleep_ms: this.suspending((ms) => pause(ms)),
-          show_frame: this.suspending(() => frameShown()),
+          sleep_ms: this.suspending((ms) => {
+            const since = performance.now();
+            return pause(ms).then(() => { state.pausedMs += performance.now() - since; });
+          }),
+          show_frame: this.suspending(() => {
+            const since = performance.now();
+            return frameShown().then(() => { state.frameWaitMs += performance.now() - since; });
+          }),
           present: (x, y, width, height) => this.present(x, y, width, height),
           entry_started: (entry) => {
             if (this.live) currentEntry = entry;
@@ -194,7 +224,12 @@
           timed_phase: (started) => {
             if (!this.live) return;
             page.status.textContent = started ? "timing entry " + currentEntry : "";
-            if (!started) state.timedPhaseEndedMs.push(performance.now());
+            if (started) {
+              this.timedSinceMs = performance.now();
+            } else {
+              state.timedPhaseEndedMs.push(performance.now());
+              state.timedMs += performance.now() - this.timedSinceMs;
+            }
           },
           looking_for_keys: (looking) => {
             if (!this.live) return;
@@ -253,6 +288,7 @@
         this.image = new ImageData(pixels, WIDTH, HEIGHT);
       }
       context.putImageData(this.image, 0, 0, x, y, width, height);
+      state.pictures++;
       if (state.firstPictureMs === null) state.firstPictureMs = performance.now();
     }
 
@@ -271,8 +307,39 @@
       page.download.hidden = false;
     }
 
+    // A click on the screen: the program's key.
     pressKey() {
       if (this.live) this.exports.sortbench_press_key();
+    }
+
+    // A key on the page, by its names; true when the controls took it.
+    pageKey(event) {
+      if (!this.live) return false;
+      const encoder = new TextEncoder();
+      const key = encoder.encode(event.key);
+      const code = encoder.encode(event.code);
+      const names = new Uint8Array(this.memory(), this.exports.sortbench_key_names(), KEY_NAMES_BYTES);
+      const fits = key.length + code.length <= names.length;
+      if (fits) {
+        names.set(key);
+        names.set(code, key.length);
+      }
+      // Names too long for the block are sent as none, which is no control's.
+      return this.exports.sortbench_page_key(fits ? key.length : 0, fits ? code.length : 0,
+        event.repeat ? 1 : 0) === 1;
+    }
+
+    control(which) {
+      if (this.live) this.exports.sortbench_control(which);
+    }
+
+    setSpeed(speed) {
+      return this.live && this.exports.sortbench_set_speed(speed) === 1;
+    }
+
+    controlsState() {
+      return { paused: this.exports.sortbench_paused() === 1, speed: this.exports.sortbench_speed(),
+        quit: this.exports.sortbench_quit_requested() === 1 };
     }
 
     async start() {
@@ -311,12 +378,15 @@
   };
   const addressFromControls = () => {
     const params = new URLSearchParams(location.search);
-    params.delete("g");
-    params.delete("runs");
-    params.delete("sound");
+    for (const name of ["g", "runs", "sound", "controls", "speed", "entries"]) params.delete(name);
     const query = [];
     if (page.timesOnly.checked) query.push("g");
+    if (page.keysControl.checked) query.push("controls");
     if (page.sound.checked) query.push("sound");
+    const speed = page.speed.value.trim();
+    if (speed !== "" && Number(speed) !== 1) query.push("speed=" + encodeURIComponent(speed));
+    const entries = page.entries.value.trim();
+    if (entries !== "" && entries !== "1-13") query.push("entries=" + encodeURIComponent(entries));
     const runs = page.runs.value.trim();
     if (runs !== "" && runs !== "1") query.push("runs=" + encodeURIComponent(runs));
     for (const [name, value] of params) query.push(value === "" ? name : name + "=" + encodeURIComponent(value));
@@ -325,6 +395,40 @@
 
   let module = null;
   let run = null;
+
+  // --- The controls: the page's buttons show the module's state after each
+  // change, whether a button or a key made it.
+  // As the option --speed reads it: at most four places.
+  const speedText = (speed) => String(Number(speed.toFixed(4)));
+  // The speed shown is the module's after a change; until then the
+  // address's, which the run may have refused.
+  const showControls = (speedChanged = false) => {
+    const running = run !== null && state.phase === "running";
+    if (running) Object.assign(state, run.controlsState());
+    const paused = running && state.paused;
+    page.pause.disabled = !running;
+    page.pause.textContent = paused ? "Go on" : "Pause";
+    page.pause.setAttribute("aria-pressed", String(paused));
+    page.step.disabled = !paused;
+    page.slower.disabled = page.faster.disabled = !running;
+    if (running && speedChanged) page.speed.value = speedText(state.speed);
+  };
+  const pressControl = (which) => {
+    if (run && state.phase === "running") run.control(which);
+    showControls(true);
+  };
+  const speedTyped = () => {
+    const text = page.speed.value.trim();
+    const speed = Number(text);
+    const taken = PLAIN_SPEED.test(text) && speed >= MIN_SPEED && speed <= MAX_SPEED;
+    page.speed.setCustomValidity(taken ? "" : "the speed is a factor from 0.1 to 10");
+    if (!taken) {
+      page.speed.reportValidity();
+      return;
+    }
+    if (run && state.phase === "running") run.setSpeed(speed);
+    showControls(true);
+  };
 
   // --- The sound: blocks of the module's samples, rendered a little ahead of
   // the audio context's clock by a timer that runs while the module pauses.
@@ -381,8 +485,16 @@
     const args = argumentsFrom(location.search);
     page.timesOnly.checked = args[0] === "-g";
     page.sound.checked = args.includes("--sound");
-    const runsArg = args.find((a) => a.startsWith("--runs="));
-    page.runs.value = runsArg ? runsArg.slice("--runs=".length) : "1";
+    // The controls show what the address set (a value the run refuses too).
+    const valueOf = (name, otherwise) => {
+      const arg = args.find((a) => a.startsWith("--" + name + "="));
+      return arg ? arg.slice(name.length + 3) : otherwise;
+    };
+    page.runs.value = valueOf("runs", "1");
+    page.entries.value = valueOf("entries", "");
+    page.speed.value = valueOf("speed", "1");
+    page.speed.setCustomValidity("");
+    page.keysControl.checked = args.includes("--controls");
     page.results.textContent = "";
     page.errors.textContent = "";
     page.times.tBodies[0].replaceChildren();
@@ -390,9 +502,10 @@
     pendingOut = "";
     currentEntry = 0;
     page.download.hidden = true;
-    Object.assign(state, { phase: "running", looking: false, entriesEnded: [], exitStatus: null,
+    Object.assign(state, { phase: "running", endedByQuit: false, paused: false, pictures: 0,
+      looking: false, entriesEnded: [], exitStatus: null,
       captures: {}, json: null, startedMs: performance.now(), firstPictureMs: null, lookingSinceMs: null,
-      timedPhaseEndedMs: [] });
+      timedPhaseEndedMs: [], timedMs: 0, frameWaitMs: 0, pausedMs: 0 });
     Object.assign(state.sound, { blocks: 0, loudBlocks: 0, firstLoudMs: null });
     context.fillStyle = "#000";
     context.fillRect(0, 0, WIDTH, HEIGHT);
@@ -402,22 +515,32 @@
       page.errors.textContent = "sortbench: an option in the address holds a line break\n";
       Object.assign(state, { phase: "ended", exitStatus: 2 });
       run = null;
+      showControls();
       return;
     }
     const current = new Run(module, state.mode, args);
     run = current;
     if (page.sound.checked) soundSwitched(false);
     try {
-      const status = await current.start();
+      // The module has read its options when start returns its promise.
+      const running = current.start();
+      showControls();
+      const status = await running;
       if (current !== run) return;
       state.exitStatus = status;
+      // Escape or q end the run as they end the program: the entry shown
+      // ends at once, no entry after it runs, and no table or export is made.
+      state.endedByQuit = current.controlsState().quit && state.json === null;
       state.phase = "ended";
-      page.status.textContent = status === 0 ? "ended" : "ended with status " + status;
+      page.status.textContent = state.endedByQuit
+        ? "ended by Escape or q during entry " + currentEntry + "; Restart runs it again"
+        : status === 0 ? "ended" : "ended with status " + status;
     } catch (failure) {
       if (current !== run) return;
       state.phase = "failed";
       page.status.textContent = "failed: " + failure;
     }
+    showControls();
   };
 
   const moduleBytes = async (name) => {
@@ -447,14 +570,36 @@
   const gestured = () => {
     if (audio && page.sound.checked && audio.state === "suspended") audio.resume();
   };
+  // A field's keys are its own, and so are Space and Enter on a button or a
+  // box, which press them.
+  const keyOfAControl = (event) => {
+    const target = event.target;
+    const pressable = target instanceof HTMLButtonElement ||
+      (target instanceof HTMLInputElement && (target.type === "checkbox" || target.type === "radio"));
+    if (pressable) return event.key === " " || event.key === "Enter";
+    return target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
+      target instanceof HTMLTextAreaElement;
+  };
   document.addEventListener("keydown", (event) => {
     gestured();
-    if (MODIFIER_KEYS.has(event.key) || event.target instanceof HTMLInputElement) return;
-    if (run) run.pressKey();
+    if (MODIFIER_KEYS.has(event.key) || keyOfAControl(event) || !run) return;
+    // With Ctrl, Alt or Meta the key is the browser's too (Ctrl and - zooms
+    // out): the program's key, never a control's.
+    if (event.ctrlKey || event.altKey || event.metaKey) {
+      run.pressKey();
+      return;
+    }
+    if (run.pageKey(event)) event.preventDefault();
+    showControls(true);
   });
   document.addEventListener("pointerdown", gestured);
   page.canvas.addEventListener("pointerdown", () => run && run.pressKey());
   page.sound.addEventListener("change", () => soundSwitched(true));
+  page.pause.addEventListener("click", () => pressControl(CONTROL.PAUSE));
+  page.step.addEventListener("click", () => pressControl(CONTROL.STEP));
+  page.slower.addEventListener("click", () => pressControl(CONTROL.SLOWER));
+  page.faster.addEventListener("click", () => pressControl(CONTROL.FASTER));
+  page.speed.addEventListener("change", speedTyped);
   page.restart.addEventListener("click", () => {
     history.replaceState(null, "", location.pathname + addressFromControls());
     startRun();

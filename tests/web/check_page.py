@@ -19,6 +19,18 @@ CHECK is one of:
   pauses             the page's pauses of 1 ms and 10 ms within 10 %
   sound              the sound switch, clicked, starts an audio context, and
                      tones follow entry 1's pictures, none before its timing
+  pause-step         the page's Pause holds the canvas and Step shows one
+                     picture, in a run without the address's controls, where
+                     Space stays the program's key; with ?controls the same
+                     by Space and Right, + doubles the speed, and q ends the
+                     run, which the page says
+  speed              ?entries=5-6, then with speed=4: the controls show it,
+                     the run lasts well under its time at speed 1, and its
+                     pauses take about a quarter of their sum at speed 1
+  entries            ?entries=7-9: the controls show it; entries 1 to 6 timed
+                     unshown, 10 to 13 not run: the canvas at the end of entry
+                     7 and at the final wait as the native program's, and
+                     the HTML table's rows
 
 NATIVE_SCREENS (native_screens.cpp) writes the native program's screens of a
 run, on a virtual clock, as palette indices. Every wait has a deadline and
@@ -139,11 +151,22 @@ class DevTools:
                     " ended: sortbench.entriesEnded}})")))
             time.sleep(0.1)
 
-    def press_key(self):
+    def press_key(self, key=" ", code="Space", key_code=32):
+        text = key if len(key) == 1 else ""
         for kind in ("keyDown", "keyUp"):
-            self.call("Input.dispatchKeyEvent", {"type": kind, "key": " ", "code": "Space",
-                                                 "text": " " if kind == "keyDown" else "",
-                                                 "windowsVirtualKeyCode": 32})
+            self.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code,
+                                                 "text": text if kind == "keyDown" else "",
+                                                 "windowsVirtualKeyCode": key_code})
+
+    def click(self, element_id):
+        """A click of the mouse on the element, as a user's."""
+        box = self.evaluate(f"(() => {{ const box = document.getElementById('{element_id}');"
+                            " box.scrollIntoView({block: 'center'});"
+                            " const r = box.getBoundingClientRect();"
+                            " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", {"type": kind, "x": box[0], "y": box[1],
+                                                   "button": "left", "clickCount": 1})
 
     def close(self):
         try:
@@ -175,10 +198,15 @@ def canvas_indices(browser, source):
     return browser.evaluate(CANVAS_INDICES % (json.dumps(PALETTE), source))
 
 
-def native_screens(tool, work, times_only):
-    folder = os.path.join(work, "native-g" if times_only else "native")
+def native_run(tool, work, options):
+    """The native program's screens of a run with these options, and the sum
+    of its pauses in milliseconds."""
+    folder = os.path.join(work, "native" + "".join(options))
     os.makedirs(folder, exist_ok=True)
-    subprocess.run([tool] + (["-g"] if times_only else []) + [folder], timeout=600, check=True)
+    said = subprocess.run([tool] + options + [folder], timeout=600, check=True,
+                          stdout=subprocess.PIPE, text=True).stdout.split()
+    if len(said) != 3 or said[0] != "slept":
+        fail(f"native_screens said {' '.join(said)!r}, not the sum of its pauses")
     screens = {}
     for name in os.listdir(folder):
         with open(os.path.join(folder, name), "rb") as f:
@@ -186,7 +214,11 @@ def native_screens(tool, work, times_only):
         if len(raw) != WIDTH * HEIGHT:
             fail(f"the native screen {name} is {len(raw)} bytes")
         screens[name] = "".join("%x" % b if b < 16 else "x" for b in raw)
-    return screens
+    return screens, int(said[1])
+
+
+def native_screens(tool, work, times_only):
+    return native_run(tool, work, ["-g"] if times_only else [])[0]
 
 
 def cells(indices, row, first_column, last_column):
@@ -198,7 +230,8 @@ def cells(indices, row, first_column, last_column):
 
 def compare_screens(got, want, what, entries_done=ENTRIES):
     """Pixel for pixel, less the times' digits, which differ by nature: the
-    Elaps rows from the column after "  Elaps: " on."""
+    Elaps rows from the column after "  Elaps: " on. Those of the entries
+    done are drawn, those after them blank."""
     elapsed_digits_from = RESULTS_COLUMN + len("  Elaps: ")
     masked_rows = {2 * k for k in range(1, ENTRIES + 1)}
     wrong = []
@@ -213,20 +246,23 @@ def compare_screens(got, want, what, entries_done=ENTRIES):
         fail(f"{what}: {len(wrong)} pixels differ from the native screen, the first at "
              f"x={wrong[0][0]} y={wrong[0][1]} (canvas {wrong[0][2]}, native {wrong[0][3]})")
     # The masked digits are there, white on black, in every Elaps row so far.
-    for k in range(1, entries_done + 1):
-        if "f" not in cells(got, 2 * k, elapsed_digits_from, elapsed_digits_from + 4):
+    for k in range(1, ENTRIES + 1):
+        digits = cells(got, 2 * k, elapsed_digits_from, elapsed_digits_from + 4)
+        if k <= entries_done and "f" not in digits:
             fail(f"{what}: entry {k}'s time is not drawn in the canvas's column")
+        if k > entries_done and digits.strip("0"):
+            fail(f"{what}: entry {k}'s time is drawn in the canvas's column, but it did not run")
 
 
 def results_lines(browser):
     return browser.evaluate("document.getElementById('results').textContent").split("\n")
 
 
-def check_lines(lines):
+def check_lines(lines, entries=ENTRIES):
     """The labels and their Elaps lines, in pairs, as the console prints them."""
-    if len(lines) < 2 * ENTRIES:
-        fail(f"#results holds {len(lines)} lines, not {2 * ENTRIES} or more: {lines!r}")
-    for k in range(1, ENTRIES + 1):
+    if len(lines) < 2 * entries:
+        fail(f"#results holds {len(lines)} lines, not {2 * entries} or more: {lines!r}")
+    for k in range(1, entries + 1):
         label, elapsed = lines[2 * k - 2], lines[2 * k - 1]
         if not label or label.startswith(" "):
             fail(f"line {2 * k - 1} of #results is no label: {label!r}")
@@ -235,11 +271,11 @@ def check_lines(lines):
             fail(f"line {2 * k} of #results is no Elaps line: {elapsed!r}")
 
 
-def check_times_table(browser, lines):
+def check_times_table(browser, lines, entries=ENTRIES):
     rows = browser.evaluate("[...document.querySelectorAll('#times tbody tr')]"
                             ".map((r) => [...r.cells].map((c) => c.textContent))")
     want = [[str(k), lines[2 * k - 2].strip(), lines[2 * k - 1].split()[1]]
-            for k in range(1, ENTRIES + 1)]
+            for k in range(1, entries + 1)]
     if rows != want:
         fail(f"the HTML table of times is {rows!r}, not {want!r}")
 
@@ -380,6 +416,171 @@ def sound(browser, site):
     print(f"sound: {heard['loudBlocks']} of {heard['blocks']} blocks with tones")
 
 
+def control_value(browser, element_id):
+    return browser.evaluate(f"(() => {{ const e = document.getElementById('{element_id}');"
+                            " return e.type === 'checkbox' ? e.checked : e.value; })()")
+
+
+def check_shown(browser, want):
+    """The page's controls show what the address set."""
+    got = {name: control_value(browser, name) for name in want}
+    if got != want:
+        fail(f"the page's controls show {got}, not what the address set: {want}")
+
+
+# The pictures put on the canvas so far, and a digest of the canvas (FNV-1a).
+PICTURE = """(() => {
+  const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < data.length; i++) hash = Math.imul(hash ^ data[i], 0x01000193) >>> 0;
+  return {pictures: sortbench.pictures, digest: hash};
+})()"""
+HOLD_S = 1.5  # how long a paused canvas is watched
+
+
+def held_picture(browser, what):
+    """Once the picture under way at the pause is shown, the canvas stands
+    still while paused: the same pictures and pixels HOLD_S apart."""
+    deadline = time.monotonic() + 20
+    before = browser.evaluate(PICTURE)
+    while True:  # the pause under way ends, and its picture stands
+        time.sleep(0.3)
+        now = browser.evaluate(PICTURE)
+        if now == before:
+            break
+        if time.monotonic() > deadline:
+            fail(f"{what}: the canvas did not stand still within 20 s of the pause")
+        before = now
+    time.sleep(HOLD_S)
+    after = browser.evaluate(PICTURE)
+    if after != before:
+        fail(f"{what}: the canvas changed while paused, from picture {before['pictures']} to "
+             f"{after['pictures']}")
+    return after
+
+
+def stepped(browser, before, step, what):
+    """A step while paused shows one new picture, which then stands."""
+    step()
+    browser.wait_until(f"sortbench.pictures > {before['pictures']}",
+                       f"new picture after {what}", 20)
+    time.sleep(0.5)
+    after = browser.evaluate(PICTURE)
+    if after["pictures"] != before["pictures"] + 1:
+        fail(f"{what} showed {after['pictures'] - before['pictures']} new pictures, not one")
+    if after["digest"] == before["digest"]:
+        fail(f"{what}: the new picture is the one before")
+    return after
+
+
+def going_on(browser, since, what):
+    browser.wait_until(f"sortbench.pictures > {since['pictures'] + 2}",
+                       f"pictures after {what}", 20)
+
+
+def pictures_flowing(browser, page):
+    browser.call("Page.navigate", {"url": page})
+    browser.wait_until("window.sortbench && sortbench.phase === 'running' && "
+                       "sortbench.timedPhaseEndedMs.length === 1 && sortbench.pictures > 3",
+                       "entry 1's pictures", RUN_DEADLINE_S)
+
+
+def pause_step(browser, site):
+    browser.open_page()
+    page = "file://" + os.path.join(site, "sortbench.html")
+    # Without the address's controls, Space is the program's key, and the
+    # page's buttons pause and step.
+    pictures_flowing(browser, page + "?entries=1")
+    check_shown(browser, {"keys-control": False, "entries": "1"})
+    browser.press_key()
+    if browser.evaluate("sortbench.paused"):
+        fail("Space paused the run without the address's controls")
+    browser.click("pause")
+    browser.wait_until("sortbench.paused", "a pause from the Pause button", 10)
+    picture = held_picture(browser, "paused by the button")
+    picture = stepped(browser, picture, lambda: browser.click("step"), "the Step button")
+    browser.click("pause")
+    going_on(browser, picture, "the Pause button again")
+    # With them, the keys do it.
+    pictures_flowing(browser, page + "?controls&entries=1")
+    check_shown(browser, {"keys-control": True, "entries": "1", "speed": "1"})
+    browser.press_key()
+    browser.wait_until("sortbench.paused", "a pause from Space", 10)
+    picture = held_picture(browser, "paused by Space")
+    picture = stepped(browser, picture, lambda: browser.press_key("ArrowRight", "ArrowRight", 39),
+                      "the Right arrow")
+    browser.press_key("+", "NumpadAdd", 107)
+    if browser.evaluate("[sortbench.speed, document.getElementById('speed').value]") != [2, "2"]:
+        fail("+ did not double the speed, or the speed control does not show it: " +
+             str(browser.evaluate("[sortbench.speed, document.getElementById('speed').value]")))
+    browser.press_key()
+    going_on(browser, picture, "Space again")
+    browser.press_key("q", "KeyQ", 81)
+    browser.wait_until("sortbench.phase === 'ended'", "the end of the run after q", 20)
+    said = browser.evaluate("document.getElementById('status').textContent")
+    if not browser.evaluate("sortbench.endedByQuit") or "ended by Escape or q" not in said or \
+            browser.evaluate("sortbench.exitStatus") != 0:
+        fail(f"q did not end the run as the page says it does: {said!r}, status "
+             f"{browser.evaluate('sortbench.exitStatus')}")
+
+
+def timed_run(browser, url):
+    """A run to its final wait: its time besides the timed phases, and its
+    pauses' time, in milliseconds."""
+    browser.call("Page.navigate", {"url": url})
+    browser.wait_until("window.sortbench && sortbench.phase === 'running'", "run started", 30)
+    browser.wait_until("sortbench.looking && document.getElementById('results').textContent"
+                       f".includes('{CLOSING_WORD}')", "the final wait", RUN_DEADLINE_S)
+    return browser.evaluate("[sortbench.lookingSinceMs - sortbench.startedMs - sortbench.timedMs,"
+                            " sortbench.pausedMs]")
+
+
+def speed(browser, site, tool, work):
+    _, pauses_ms = native_run(tool, work, ["--entries=5-6"])
+    browser.open_page()
+    page = "file://" + os.path.join(site, "sortbench.html") + "?entries=5-6"
+    took_1, _ = timed_run(browser, page)
+    took_4, paused_4 = timed_run(browser, page + "&speed=4")
+    check_shown(browser, {"speed": "4", "entries": "5-6", "keys-control": False})
+    took, paused = took_4 / took_1, paused_4 / pauses_ms
+    print(f"speed 4: the run {took_4:.0f} ms besides its timed phases ({took_1:.0f} ms at speed 1), "
+          f"its pauses {paused_4:.0f} ms, {paused:.2f} of their {pauses_ms} ms at speed 1")
+    # A quarter, loosely: the machine is shared, and the pictures take their
+    # time at any speed (2327 of them, 0.3 ms each here, 1.2 ms when three
+    # pages run at once), so that the run lasts 0.35 to 0.55 of its time at
+    # speed 1 while its pauses take a quarter of theirs.
+    if not 0.2 < paused < 0.4:
+        fail(f"the pauses at speed 4 took {paused:.2f} of their time at speed 1, "
+             "not about a quarter")
+    if not took < 0.6:
+        fail(f"a run at speed 4 took {took:.2f} of its time at speed 1, not well under it")
+
+
+def entries(browser, site, tool, work):
+    screens, _ = native_run(tool, work, ["--entries=7-9"])
+    browser.open_page("window.sortbenchPauseScale = 0; window.sortbenchCaptureAt = [7];")
+    browser.call("Page.navigate",
+                 {"url": "file://" + os.path.join(site, "sortbench.html") + "?entries=7-9"})
+    browser.wait_until("window.sortbench && sortbench.phase === 'running'", "run started", 30)
+    check_shown(browser, {"entries": "7-9", "speed": "1"})
+    browser.wait_until("sortbench.entriesEnded.length === 9 && sortbench.looking && "
+                       f"document.getElementById('results').textContent.includes('{CLOSING_WORD}')",
+                       "the final wait after entry 9", RUN_DEADLINE_S)
+    ended = browser.evaluate("sortbench.entriesEnded")
+    if ended != list(range(1, 10)):
+        fail(f"the entries that ran are {ended}, not 1 to 9")
+    lines = results_lines(browser)
+    check_lines(lines, 9)
+    if lines[18] != CLOSING_WORD:
+        fail(f"#results holds more than entries 1 to 9 before the closing word: {lines[18:]!r}")
+    check_times_table(browser, lines, 9)
+    compare_screens(canvas_indices(browser, "sortbench.captures[7]"), screens["entry-7"],
+                    "the canvas at the end of entry 7", 7)
+    compare_screens(canvas_indices(browser, "document.getElementById('screen').getContext('2d')"
+                                            ".getImageData(0, 0, 640, 480).data"),
+                    screens["final"], "the canvas at the final wait", 9)
+
+
 def main():
     if len(sys.argv) != 5:
         fail("usage: check_page.py CHECK SITE_DIR NATIVE_SCREENS WORK_DIR")
@@ -428,6 +629,12 @@ def main():
             pauses(browser, site)
         elif check == "sound":
             sound(browser, site)
+        elif check == "pause-step":
+            pause_step(browser, site)
+        elif check == "speed":
+            speed(browser, site, tool, work)
+        elif check == "entries":
+            entries(browser, site, tool, work)
         else:
             fail(f"unknown check {check!r}")
     finally:

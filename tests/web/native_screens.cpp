@@ -1,9 +1,10 @@
 // The native program's screens of a whole run, for the page's checks: the run
 // on a virtual clock and without a keyboard, its screen as published written
 // as palette indices (640x480 bytes) at the end of each entry (entry-K) and
-// at the final wait (final).
+// at the final wait (final). Prints the sum of the run's pauses ("slept N
+// ms").
 //
-//   native_screens [-g] FOLDER
+//   native_screens [OPTIONS...] FOLDER    OPTIONS as for sortbench (-g first)
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,8 +51,8 @@ class ScreenWriter final : public platform::RunListener {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty() || args.size() > 2 || (args.size() == 2 && args[0] != "-g")) {
-    std::fputs("usage: native_screens [-g] FOLDER\n", stderr);
+  if (args.empty()) {
+    std::fputs("usage: native_screens [OPTIONS...] FOLDER\n", stderr);
     return 2;
   }
   ScreenWriter writer(args.back());
@@ -62,5 +63,6 @@ int main(int argc, char** argv) {
   const int status = sortbench::BenchmarkMain(args);
   writer.Write("final");
   platform::DetachListener(&writer);
+  std::printf("slept %lld ms\n", static_cast<long long>(clock.TotalSleptMs()));
   return status == 0 && writer.Ok() ? 0 : 1;
 }
