@@ -110,15 +110,10 @@ report::SavedRun RunSide(const Side& side, const AgainstSettings& settings,
                                 (said.empty() ? "" : ": " + said));
   }
   try {
+    // The reader refuses any time that is not above zero, which no ratio
+    // could take.
     report::SavedRun run =
         report::ReadSavedRun(export_path, REPEAT_COUNT, ELEMENT_COUNT, ThisProgramsEntries());
-    for (const report::SavedEntry& entry : run.entries) {
-      for (const double wall : entry.wall_s) {
-        if (!(wall > 0) || !std::isfinite(wall)) {
-          throw report::CompareFailed("it holds a time that is not above zero");
-        }
-      }
-    }
     for (const std::string* path : {&export_path, &output_path, &error_path})
       std::remove(path->c_str());
     return run;

@@ -118,7 +118,10 @@ TEST(CountingPass, CountsTheSameInEveryRunAndLeaveTheEntryAsItWas) {
       const report::EntryTimes again = EntryRun(k, {1, input, true}, nullptr);
       const report::EntryTimes three = EntryRun(k, {3, input, true}, &counted_seen);
       EXPECT_EQ(counted_seen, plain_seen) << InputName(input) << " entry " << k;
-      ASSERT_EQ(plain_seen.size(), 3u * 2 + 1);
+      // Each sample reads the clock twice, and so does its own baseline
+      // where the entry has a routine; then the shown run's start.
+      const std::size_t readings_per_sample = HasRoutine(EntryNumber(k)) ? 4 : 2;
+      ASSERT_EQ(plain_seen.size(), 3u * readings_per_sample + 1);
       ASSERT_TRUE(once.counts && again.counts && three.counts);
       // The first sample sorts the same arrays however many follow.
       for (const report::EntryTimes* other : {&again, &three}) {

@@ -453,7 +453,7 @@ TEST_F(WholeRunTest, OwnBaselinesAndWarmUpLeaveTheArraysAndTheRandomStreamAsThey
   // Two samples thrown away, then three with their own baselines.
   start();
   const VirtualClock clock;
-  const std::vector<report::Sample> samples = TimeRepetitions(noting, 3, 2);
+  const std::vector<report::Sample> samples = TimeRepetitions(noting, 3, ShuffleArray, 2);
   ASSERT_EQ(samples.size(), 3u);
   for (const report::Sample& sample : samples) EXPECT_TRUE(sample.own_baseline);
   ASSERT_EQ(g_arrays_given.size(), 5u * REPEAT_COUNT);

@@ -178,7 +178,7 @@ TEST_F(AgainstTest, EveryWayAChildCanFailEndsTheComparisonWithOneLine) {
       {"has_other_entries", "cp '" + (folder_ / "other-entries.json").string() + "' \"$out\"",
        "its entry 1 is \"Bobble Sort\""},
       {"times_nothing", "cp '" + (folder_ / "zero.json").string() + "' \"$out\"",
-       "it holds a time that is not above zero"},
+       "has the wall_s sample 0, not a time above zero"},
       {"missing", "", "cannot run " + (folder_ / "missing").string() + ": No such file"},
   };
   for (const Case& c : cases) {

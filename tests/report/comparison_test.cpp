@@ -208,7 +208,7 @@ TEST(Compare, CountsAndInputReadBackAndChangedCountsAreNamed) {
   RunReport now = run;
   now.entries[0].counts->comparisons = 1031;
   now.entries[1].counts->writes = 5;
-  const std::string table = ComparisonTable(now, saved, Compare(now, saved));
+  const std::string table = ChangeTable(CompareSaved(saved, SavedRunOf(now), 2));
   EXPECT_NE(table.find("no clear change; work changed: comparisons +3.1 %"), std::string::npos) << table;
   EXPECT_NE(table.find("work changed: writes -50.0 %"), std::string::npos) << table;
   EXPECT_EQ(WorkChange(saved.entries[0].counts, saved.entries[0].counts), "");

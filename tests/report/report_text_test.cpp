@@ -71,13 +71,12 @@ std::string ComparisonOf(int this_runs, int saved_runs) {
     saved.entries[0].cpu_s.push_back(0.02);
   }
   run.statistics = Summarise(run.entries, 500, 460);
-  return ComparisonTable(run, saved, Compare(run, saved));
+  return ChangeTable(CompareSaved(saved, SavedRunOf(run), 2));
 }
 
-TEST(ComparisonTable, SaysNoChangeCanBeClearUntilFourRunsASide) {
+TEST(ComparisonTable, SaysNoChangeCanBeClearUntilEnoughRunsASide) {
   // 3 against 4 that share no value: U = 0, z = 5.5 / sqrt(8), p = 0.0518.
-  EXPECT_NE(ComparisonOf(3, 4).find("With 3 and 4 runs no change can be clear; 4 runs on each "
-                                    "side are enough.\n"),
+  EXPECT_NE(ComparisonOf(3, 4).find("With 3 and 4 runs no change can be clear over 1 entries.\n"),
             std::string::npos)
       << ComparisonOf(3, 4);
   EXPECT_NE(ComparisonOf(4, 3).find("With 4 and 3 runs no change can be clear"), std::string::npos);

@@ -247,7 +247,7 @@ TEST_F(SavedRunTest, TheComparisonShowsTheFilesStringsEscaped) {
     for (const double wall : saved.entries[i].wall_s) run.entries[i].samples.push_back({wall, wall});
   }
   run.statistics = Summarise(run.entries, 500, 460);
-  const std::string table = ComparisonTable(run, saved, Compare(run, saved));
+  const std::string table = ChangeTable(CompareSaved(saved, SavedRunOf(run), 2));
   EXPECT_NE(table.find(", CPU\\x1b]0;title\\x07, sortbench 1\\x0d\\n2):\n"), std::string::npos)
       << table;
 }
