@@ -260,7 +260,8 @@ report::ChangeReport CompareAgainst(const AgainstSettings& settings) {
       const double deadline_s =
           settings.child_deadline_s > 0 ? settings.child_deadline_s
           : longest_s > 0 ? std::max(LEAST_LATER_DEADLINE_S, LATER_DEADLINE_FACTOR * longest_s)
-                          : FIRST_DEADLINE_PER_RUN_S * (settings.runs + settings.warmup);
+                          : std::max(LEAST_FIRST_DEADLINE_S,
+                                     FIRST_DEADLINE_PER_RUN_S * (settings.runs + settings.warmup));
       double seconds = 0;
       const report::SavedRun run = RunSide(*side, settings, folder, round + 1, deadline_s, seconds);
       longest_s = std::max(longest_s, seconds);

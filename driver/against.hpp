@@ -27,13 +27,16 @@ struct AgainstSettings {
   Input input = Input::RANDOM;  // --input of each child, given only when not random
   double threshold_percent = 2;
   // A child still running after this is killed. 0: the first child has
-  // FIRST_DEADLINE_PER_RUN_S per run, and each later one five times the
-  // longest before it, at least a minute.
+  // FIRST_DEADLINE_PER_RUN_S per run (LEAST_FIRST_DEADLINE_S at least), and
+  // each later one five times the longest before it, at least a minute.
   double child_deadline_s = 0;
   std::function<void(std::int32_t round)> before_round;  // from 1
 };
 
 inline constexpr double FIRST_DEADLINE_PER_RUN_S = 60;
+// And at least this: a build with sanitizers on a busy machine takes more
+// than a minute for one run, while a hung child is still found in minutes.
+inline constexpr double LEAST_FIRST_DEADLINE_S = 300;
 
 // Thrown when the program is asked to end (hang-up, Ctrl-C, TERM) while a
 // child runs: the child is gone, and the program ends by the signal once
