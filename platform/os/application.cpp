@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #ifdef __linux__
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #endif
 
@@ -326,12 +327,32 @@ int Application::Run(const Program& program, const std::vector<std::string>& arg
   return status;
 }
 
+namespace {
+
+// Under an address-space limit (ulimit -v) the device and its thread may fit
+// and leave the run too little, which would then fail for want of memory
+// before its first time. So the sound gives way unless this much is still
+// free beside it: more than a run's own threads and tables take after this
+// point.
+bool RoomLeftForTheRun() {
+  constexpr std::size_t RUN_HEADROOM = std::size_t{32} << 20;
+  void* room =
+      mmap(nullptr, RUN_HEADROOM, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) return false;
+  munmap(room, RUN_HEADROOM);
+  return true;
+}
+
+}  // namespace
+
 void Application::StartSound() {
   std::string reason;
   try {
     player_ = std::make_unique<sound::LivePlayer>();
     audio_ = AudioOutput::Open(*player_, reason);
-    if (audio_) {
+    if (audio_ && !RoomLeftForTheRun()) {
+      reason = "too little memory left beside it for the run";
+    } else if (audio_) {
       run_sounds_ = std::make_unique<sound::RunSounds>([player = player_.get()](
                                                            const sound::SoundCommand& command) {
         player->Submit(command);
