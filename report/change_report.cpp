@@ -1,4 +1,5 @@
 #include "report/change_report.hpp"
+#include "report/text_escapes.hpp"
 
 #include <cmath>
 
@@ -23,26 +24,6 @@ std::string IntervalText(const std::optional<Interval>& interval) {
 }
 
 std::string Ms(double seconds) { return Fixed(seconds * 1e3, 3); }
-
-// The labels are plain words, but a cell must never end the row early.
-std::string MarkdownCell(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
-    if (c == '|' || c == '\\' || c == '*' || c == '_' || c == '`') escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
-}
-
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 }  // namespace
 

@@ -1,23 +1,9 @@
 #include "report/formats.hpp"
 #include "report/number_format.hpp"
 #include "report/operation_figures.hpp"
+#include "report/text_escapes.hpp"
 
 namespace report {
-namespace {
-
-// RFC 4180: a field with a comma, a quote or a line break is quoted, its
-// quotes doubled.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-}  // namespace
 
 std::string CsvExport(const RunReport& run) {
   std::string text =

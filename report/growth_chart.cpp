@@ -5,6 +5,7 @@
 
 #include "report/growth_report.hpp"
 #include "report/number_format.hpp"
+#include "report/text_escapes.hpp"
 
 namespace report {
 namespace {
@@ -27,20 +28,6 @@ constexpr const char* FONT = "DejaVu Sans, Verdana, Arial, sans-serif";
 constexpr const char* LINE_COLOURS[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728",
                                         "#9467bd", "#8c564b", "#e377c2", "#7f7f7f",
                                         "#bcbd22", "#17becf", "#393b79", "#637939"};
-
-std::string Escaped(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
 
 std::string Px(double value) { return Fixed(value, 1); }
 
@@ -222,7 +209,7 @@ std::string GrowthChart(const GrowthReport& run) {
   svg += "<title>sortbench: how each sort's time per element grows with n</title>\n";
   svg += "<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   svg += "<text x=\"20\" y=\"30\" font-size=\"17\" font-weight=\"bold\" fill=\"" +
-         std::string(TEXT_COLOUR) + "\">Time per element against n, " + Escaped(run.input) +
+         std::string(TEXT_COLOUR) + "\">Time per element against n, " + XmlEscaped(run.input) +
          " input, both axes logarithmic</text>\n";
   svg += Grid(axes);
   svg += References(run, axes);
@@ -250,7 +237,7 @@ std::string GrowthChart(const GrowthReport& run) {
     svg += "<text class=\"label\" data-routine=\"" +
            std::to_string(run.routines[label.routine].number) + "\" x=\"" + Px(label.x) +
            "\" y=\"" + Px(label.y) + "\" fill=\"" +
-           LINE_COLOURS[label.routine % std::size(LINE_COLOURS)] + "\">" + Escaped(label.text) +
+           LINE_COLOURS[label.routine % std::size(LINE_COLOURS)] + "\">" + XmlEscaped(label.text) +
            "</text>\n";
   }
   svg += "</g>\n";
@@ -291,9 +278,9 @@ std::string GrowthChart(const GrowthReport& run) {
              (context.system.cores == 1 ? " core" : " cores");
   if (context.system.load) machine += ", load " + Fixed((*context.system.load)[0], 2);
   svg += "<text x=\"" + Px(centre) + "\" y=\"" + Px(PLOT_BOTTOM + 66) + "\" font-size=\"12\" fill=\"" +
-         QUIET_COLOUR + "\">" + Escaped(machine) + " \u00b7 " + Escaped(context.date) +
+         QUIET_COLOUR + "\">" + XmlEscaped(machine) + " \u00b7 " + XmlEscaped(context.date) +
          " \u00b7 dashed: the slopes of n log n and n\u00b2 \u00b7 sortbench " +
-         Escaped(context.version) + "</text>\n";
+         XmlEscaped(context.version) + "</text>\n";
   svg += "</g>\n</svg>\n";
   return svg;
 }

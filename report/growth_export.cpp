@@ -2,6 +2,7 @@
 
 #include "report/growth_report.hpp"
 #include "report/number_format.hpp"
+#include "report/text_escapes.hpp"
 
 namespace report {
 namespace {
@@ -67,17 +68,6 @@ json CountsJson(const GrowthCounts& counts) {
           {"exchanges", counts.exchanges},
           {"writes", counts.writes},
           {"working_bytes", counts.working_bytes}};
-}
-
-// RFC 4180: a field with a comma, a quote or a line break is quoted.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
 }
 
 }  // namespace

@@ -1,21 +1,12 @@
 #include "report/formats.hpp"
 #include "report/number_format.hpp"
 #include "report/operation_figures.hpp"
+#include "report/text_escapes.hpp"
 
 namespace report {
 namespace {
 
 std::string Ms(double seconds) { return Fixed(seconds * 1e3, 3); }
-
-// The labels are plain words, but a cell must never end the row early.
-std::string Cell(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
-    if (c == '|' || c == '\\' || c == '*' || c == '_' || c == '`') escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
-}
 
 }  // namespace
 
@@ -31,7 +22,7 @@ std::string MarkdownExport(const RunReport& run) {
     const bool counted = entry.counts && !entry.baseline;
     const std::string cells[] = {
         std::to_string(entry.number),
-        Cell(entry.label),
+        MarkdownCell(entry.label),
         Ms(s.median_s),
         Ms(s.min_s),
         Ms(s.max_s),
@@ -59,7 +50,7 @@ std::string MarkdownExport(const RunReport& run) {
           " elements" + InputNote(context) +
           ". Comparisons, exchanges, writes: per sort. Spread: the median absolute deviation in "
           "% of the median. Net: less the median of the entry without a sort (the shuffles alone). " +
-          (context.system.cpu_model.empty() ? std::string() : Cell(context.system.cpu_model) + ", ") +
+          (context.system.cpu_model.empty() ? std::string() : MarkdownCell(context.system.cpu_model) + ", ") +
           context.date + ", sortbench " + context.version + ".\n";
   if (run.comparison) text.append("\n").append(ChangeMarkdown(*run.comparison));
   return text;

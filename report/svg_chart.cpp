@@ -5,6 +5,7 @@
 #include "report/formats.hpp"
 #include "report/number_format.hpp"
 #include "report/operation_figures.hpp"
+#include "report/text_escapes.hpp"
 
 namespace report {
 namespace {
@@ -24,20 +25,6 @@ constexpr const char* CPU_COLOUR = "#d95f02";
 constexpr const char* TEXT_COLOUR = "#1a1a1a";
 constexpr const char* QUIET_COLOUR = "#5a5a5a";
 constexpr const char* FONT = "DejaVu Sans, Verdana, Arial, sans-serif";
-
-std::string Escaped(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
 
 // Round ticks: a step of 1, 2, 2.5 or 5 times a power of ten, so that the
 // axis gets about TARGET_TICKS of them.
@@ -164,7 +151,7 @@ std::string SvgChart(const RunReport& run) {
     const std::string label = entry.label + (entry.baseline ? " (baseline)" : "");
     svg += "<text x=\"" + std::to_string(PLOT_LEFT - 10) + "\" y=\"" + std::to_string(middle + 5) +
            "\" font-size=\"14\" text-anchor=\"end\" fill=\"" + TEXT_COLOUR + "\">" +
-           Escaped(label) + "</text>\n";
+           XmlEscaped(label) + "</text>\n";
     // Whole pixels, so that the bar's ends are sharp in every renderer.
     const long zero_x = std::lround(axis.X(0));
     const long end_x = std::lround(axis.X(s.net_s));
@@ -196,7 +183,7 @@ std::string SvgChart(const RunReport& run) {
     if (!value.empty()) {
       svg += "<text x=\"" + Px(std::max({high_x, static_cast<double>(end_x), axis.X(0)}) + 8) +
              "\" y=\"" + std::to_string(middle + 4) + "\" font-size=\"12\" fill=\"" +
-             QUIET_COLOUR + "\">" + Escaped(value) + "</text>\n";
+             QUIET_COLOUR + "\">" + XmlEscaped(value) + "</text>\n";
     }
   }
 
@@ -209,15 +196,15 @@ std::string SvgChart(const RunReport& run) {
   svg += "<text x=\"" + std::to_string(centre) + "\" y=\"" + std::to_string(axis_y + 40) + "\">" +
          "time in " + axis.unit_name + " of " + std::to_string(context.repeat_count) +
          " sorts of " + std::to_string(context.element_count) + " elements" +
-         Escaped(InputNote(context)) + ", less " +
-         Escaped(baseline) + "'s (the shuffles alone)</text>\n";
+         XmlEscaped(InputNote(context)) + ", less " +
+         XmlEscaped(baseline) + "'s (the shuffles alone)</text>\n";
   std::string machine = context.system.cpu_model.empty() ? "an unknown CPU" : context.system.cpu_model;
   machine += ", " + std::to_string(context.system.cores) +
              (context.system.cores == 1 ? " core" : " cores");
   if (context.system.load) machine += ", load " + Fixed((*context.system.load)[0], 2);
   svg += "<text x=\"" + std::to_string(centre) + "\" y=\"" + std::to_string(axis_y + 60) +
-         "\" fill=\"" + QUIET_COLOUR + "\">" + Escaped(machine) + " · " + Escaped(context.date) +
-         " · N = " + std::to_string(context.runs) + " · sortbench " + Escaped(context.version) +
+         "\" fill=\"" + QUIET_COLOUR + "\">" + XmlEscaped(machine) + " · " + XmlEscaped(context.date) +
+         " · N = " + std::to_string(context.runs) + " · sortbench " + XmlEscaped(context.version) +
          "</text>\n";
   if (any_groups) {
     svg += "<text x=\"" + std::to_string(centre) + "\" y=\"" + std::to_string(axis_y + 80) +
