@@ -1,10 +1,10 @@
 #include "report/change_report.hpp"
-#include "report/text_escapes.hpp"
 
 #include <cmath>
 
 #include "report/change_json.hpp"
 #include "report/number_format.hpp"
+#include "report/text_escapes.hpp"
 #include "report/text_table.hpp"
 
 namespace report {
