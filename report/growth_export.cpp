@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "report/context_json.hpp"
 #include "report/growth_report.hpp"
 #include "report/number_format.hpp"
 #include "report/text_escapes.hpp"
@@ -12,34 +13,14 @@ using nlohmann::json;
 constexpr const char* GROWTH_FORMAT_NAME = "sortbench-growth";
 constexpr int GROWTH_FORMAT_VERSION = 1;
 
-json LoadJson(const std::optional<LoadAverage>& load) {
-  if (!load) return nullptr;
-  return json::array({(*load)[0], (*load)[1], (*load)[2]});
-}
-
 json ContextJson(const GrowthReport& run) {
-  const RunContext& context = run.context;
-  const SystemReadings& system = context.system;
-  return {
-      {"program", "sortbench"},
-      {"version", context.version},
-      {"compiler", context.compiler},
-      {"compiler_flags", context.compiler_flags},
-      {"build_type", context.build_type},
-      {"cpu_model", system.cpu_model},
-      {"cores", system.cores},
-      {"governor", system.governor ? json(*system.governor) : json(nullptr)},
-      {"load_average_start", LoadJson(system.load)},
-      {"load_average_end", LoadJson(context.load_at_end)},
-      {"traced", system.tracer_pid != 0},
-      {"kernel", system.kernel},
-      {"date", context.date},
-      {"input", run.input},
-      {"sizes", run.sizes},
-      {"budget_s", run.budget_s},
-      {"blocks", run.blocks},
-      {"min_block_s", run.min_block_s},
-  };
+  json object = MachineContextJson(run.context);
+  object["input"] = run.input;
+  object["sizes"] = run.sizes;
+  object["budget_s"] = run.budget_s;
+  object["blocks"] = run.blocks;
+  object["min_block_s"] = run.min_block_s;
+  return object;
 }
 
 json LawFitJson(const LawFit& fit) {

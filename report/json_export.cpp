@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "report/change_json.hpp"
+#include "report/context_json.hpp"
 #include "report/formats.hpp"
 #include "report/json_format.hpp"
 
@@ -15,26 +16,12 @@ json LoadJson(const std::optional<LoadAverage>& load) {
 }
 
 json ContextJson(const RunContext& context) {
-  const SystemReadings& system = context.system;
-  return {
-      {"program", "sortbench"},
-      {"version", context.version},
-      {"compiler", context.compiler},
-      {"compiler_flags", context.compiler_flags},
-      {"build_type", context.build_type},
-      {"cpu_model", system.cpu_model},
-      {"cores", system.cores},
-      {"governor", system.governor ? json(*system.governor) : json(nullptr)},
-      {"load_average_start", LoadJson(system.load)},
-      {"load_average_end", LoadJson(context.load_at_end)},
-      {"traced", system.tracer_pid != 0},
-      {"kernel", system.kernel},
-      {"date", context.date},
-      {"runs", context.runs},
-      {"repeat_count", context.repeat_count},
-      {"element_count", context.element_count},
-      {"input", context.input},
-  };
+  json object = MachineContextJson(context);
+  object["runs"] = context.runs;
+  object["repeat_count"] = context.repeat_count;
+  object["element_count"] = context.element_count;
+  object["input"] = context.input;
+  return object;
 }
 
 json StatisticsJson(const EntryStatistics& s) {
@@ -68,6 +55,25 @@ json CountsJson(const std::optional<sortbench::OperationCounts>& counts) {
 }
 
 }  // namespace
+
+json MachineContextJson(const RunContext& context) {
+  const SystemReadings& system = context.system;
+  return {
+      {"program", "sortbench"},
+      {"version", context.version},
+      {"compiler", context.compiler},
+      {"compiler_flags", context.compiler_flags},
+      {"build_type", context.build_type},
+      {"cpu_model", system.cpu_model},
+      {"cores", system.cores},
+      {"governor", system.governor ? json(*system.governor) : json(nullptr)},
+      {"load_average_start", LoadJson(system.load)},
+      {"load_average_end", LoadJson(context.load_at_end)},
+      {"traced", system.tracer_pid != 0},
+      {"kernel", system.kernel},
+      {"date", context.date},
+  };
+}
 
 std::string JsonExport(const RunReport& run) {
   json entries = json::array();
