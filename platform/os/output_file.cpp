@@ -17,18 +17,6 @@ namespace {
 
 constexpr std::size_t MAX_PATH_BYTES = 4096;
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Reason(int error) { return std::strerror(error); }
 
 // Writes all of text to fd; returns 0 or the errno of the failure.

@@ -8,6 +8,11 @@
 
 namespace platform {
 
+// The folder a path names its file in ("." for a bare name, "/" for the
+// root's files), and the file's own name.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
 // The path that output's symbolic links lead to, followed one at a time as
 // the system would (40 at most): output itself when it is no link, and for
 // a link whose target does not exist yet, the target, which is then made
