@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "data/array_view.hpp"
+#include "platform/dynamic_table.hpp"
 #include "sorts/element_access.hpp"
 #include "sorts/operation_counts.hpp"
 
@@ -128,8 +129,11 @@ class TableWatch {
   std::int64_t bytes_;
 };
 
-inline TableWatch WatchWorkingTable(const CountingArray& array, std::int64_t bytes) noexcept {
-  return {array.State(), bytes};
+template <typename Element>
+TableWatch WatchWorkingTable(const CountingArray& array,
+                             const platform::DynamicTable<Element>& table) noexcept {
+  const std::int64_t entries = std::int64_t{table.Upper()} - table.Lower() + 1;
+  return {array.State(), entries * std::int64_t{sizeof(Element)}};
 }
 
 }  // namespace sortbench

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "data/array_view.hpp"
+#include "platform/dynamic_table.hpp"
 #include "platform/exchange.hpp"
 
 namespace sortbench {
@@ -33,8 +34,13 @@ inline void ExchangeElements(std::int32_t& a, std::int32_t& b) noexcept {
 }
 
 // Held beside each working table for as long as the table lives, so that a
-// counting build can see the table's bytes; nothing at all for ArrayView.
+// counting build can see the table's bytes; nothing at all for ArrayView. It
+// takes the table itself, not its bytes: a size worked out in the routine,
+// even one thrown away, would move the timed build's registers.
 struct NoTableWatch {};
-inline NoTableWatch WatchWorkingTable(ArrayView, std::int64_t) noexcept { return {}; }
+template <typename Element>
+NoTableWatch WatchWorkingTable(ArrayView, const platform::DynamicTable<Element>&) noexcept {
+  return {};
+}
 
 }  // namespace sortbench

@@ -4,8 +4,23 @@
 
 namespace sortbench {
 
-void BubbleSort(ArrayView array, std::int32_t n) { generic::BubbleSort(array, n); }
-void BubbleSort2(ArrayView array, std::int32_t n) { generic::BubbleSort2(array, n); }
-void ShakerSort(ArrayView array, std::int32_t n) { generic::ShakerSort(array, n); }
+namespace generic {
+namespace {
+template void BubbleSort(ArrayView, std::int32_t);
+template void BubbleSort2(ArrayView, std::int32_t);
+template void ShakerSort(ArrayView, std::int32_t);
+}  // namespace
+}  // namespace generic
+
+// Each entry point is its routine's instantiation for ArrayView itself, under
+// the entry point's name (an alias, not a call), so that the timed build is
+// exactly the routine's own machine code, compiled as the routine alone. The
+// strings are the instantiations' mangled names: a wrong one does not compile.
+[[gnu::alias("_ZN9sortbench7generic12_GLOBAL__N_110BubbleSortINS_9ArrayViewEEEvT_i")]]
+void BubbleSort(ArrayView array, std::int32_t n);
+[[gnu::alias("_ZN9sortbench7generic12_GLOBAL__N_111BubbleSort2INS_9ArrayViewEEEvT_i")]]
+void BubbleSort2(ArrayView array, std::int32_t n);
+[[gnu::alias("_ZN9sortbench7generic12_GLOBAL__N_110ShakerSortINS_9ArrayViewEEEvT_i")]]
+void ShakerSort(ArrayView array, std::int32_t n);
 
 }  // namespace sortbench

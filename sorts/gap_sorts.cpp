@@ -4,10 +4,23 @@
 
 namespace sortbench {
 
-void ShellSort(ArrayView array, std::int32_t n) { generic::ShellSort(array, n); }
-void ShellSort2(ArrayView array, std::int32_t n) { generic::ShellSort2(array, n); }
-void FastSort(ArrayView array, std::int32_t lo, std::int32_t hi) {
-  generic::FastSort(array, lo, hi);
-}
+namespace generic {
+namespace {
+template void ShellSort(ArrayView, std::int32_t);
+template void ShellSort2(ArrayView, std::int32_t);
+template void FastSort(ArrayView, std::int32_t, std::int32_t);
+}  // namespace
+}  // namespace generic
+
+// Each entry point is its routine's instantiation for ArrayView itself, under
+// the entry point's name (an alias, not a call), so that the timed build is
+// exactly the routine's own machine code, compiled as the routine alone. The
+// strings are the instantiations' mangled names: a wrong one does not compile.
+[[gnu::alias("_ZN9sortbench7generic12_GLOBAL__N_19ShellSortINS_9ArrayViewEEEvT_i")]]
+void ShellSort(ArrayView array, std::int32_t n);
+[[gnu::alias("_ZN9sortbench7generic12_GLOBAL__N_110ShellSort2INS_9ArrayViewEEEvT_i")]]
+void ShellSort2(ArrayView array, std::int32_t n);
+[[gnu::alias("_ZN9sortbench7generic12_GLOBAL__N_18FastSortINS_9ArrayViewEEEvT_ii")]]
+void FastSort(ArrayView array, std::int32_t lo, std::int32_t hi);
 
 }  // namespace sortbench

@@ -11,7 +11,4 @@ void QuickSort(ArrayView array, std::int32_t lo, std::int32_t hi);
 void QuickSort2(ArrayView array, std::int32_t lo, std::int32_t hi);
 void KelbrinQSort(ArrayView array, std::int32_t lo, std::int32_t hi);
 
-// -1, 0 or +1 as a - b is negative, zero or positive.
-std::int32_t CompareValues(std::int32_t a, std::int32_t b);
-
 }  // namespace sortbench

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/sort_data.hpp"
+#include "sorts/compare_values.hpp"
 #include "sorts/stack_watch.hpp"
 #include "support/recording_plot.hpp"
 #include "support/sort_check.hpp"

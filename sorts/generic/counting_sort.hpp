@@ -9,16 +9,15 @@
 #include "sorts/plot_point.hpp"
 
 // Internal to each unit that includes it: every unit compiles its own copy
-// with its own flags (exchange_sorts.cpp's differ), and the timed entry
-// point, its only caller there, takes the whole body in, so that the timed
-// build is the machine code it always was.
+// with its own flags (exchange_sorts.cpp's differ). The timed unit's entry
+// points are their ArrayView instantiations themselves, under their own names.
 namespace sortbench::generic {
 namespace {
 
 inline constexpr std::int32_t VALUE_PAUSE_MS = 1;
 
 template <typename Array>
-void RapidSort(const Array& array, std::int32_t lo, std::int32_t hi) {
+void RapidSort(Array array, std::int32_t lo, std::int32_t hi) {
   ElementValue<Array> min = array[lo];
   ElementValue<Array> max = array[hi];
   for (std::int32_t i = lo; i <= hi; ++i) {
@@ -32,17 +31,16 @@ void RapidSort(const Array& array, std::int32_t lo, std::int32_t hi) {
   // hold, is sorted by QuickSort instead, which needs no room of that kind.
   const std::int64_t span = static_cast<std::int64_t>(PlainValue(max)) - PlainValue(min) + 1;
   if (span > std::numeric_limits<std::int32_t>::max()) {
-    HandOnToQuickSort(array, lo, hi);
+    QuickSort(array, lo, hi);
     return;
   }
   auto table = platform::DynamicTable<std::int32_t>::TryCreate(PlainValue(min), PlainValue(max));
   if (!table) {
-    HandOnToQuickSort(array, lo, hi);
+    QuickSort(array, lo, hi);
     return;
   }
-  [[maybe_unused]] const auto watch =
-      WatchWorkingTable(array, span * static_cast<std::int64_t>(sizeof(std::int32_t)));
   platform::DynamicTable<std::int32_t>& counts = *table;
+  [[maybe_unused]] const auto watch = WatchWorkingTable(array, counts);
 
   for (std::int32_t i = lo; i <= hi; ++i) ++counts[PlainValue(array[i])];
 

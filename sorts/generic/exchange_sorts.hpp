@@ -6,16 +6,15 @@
 #include "sorts/plot_point.hpp"
 
 // Internal to each unit that includes it: every unit compiles its own copy
-// with its own flags (exchange_sorts.cpp's differ), and the timed entry
-// point, its only caller there, takes the whole body in, so that the timed
-// build is the machine code it always was.
+// with its own flags (exchange_sorts.cpp's differ). The timed unit's entry
+// points are their ArrayView instantiations themselves, under their own names.
 namespace sortbench::generic {
 namespace {
 
 inline constexpr std::int32_t EXCHANGE_PASS_PAUSE_MS = 10;
 
 template <typename Array>
-void BubbleSort(const Array& array, std::int32_t n) {
+void BubbleSort(Array array, std::int32_t n) {
   for (std::int32_t i = 1; i <= n - 1; ++i) {
     for (std::int32_t j = 1; j <= n - i; ++j) {
       if (array[j] > array[j + 1]) ExchangeElements(array[j], array[j + 1]);
@@ -25,7 +24,7 @@ void BubbleSort(const Array& array, std::int32_t n) {
 }
 
 template <typename Array>
-void BubbleSort2(const Array& array, std::int32_t n) {
+void BubbleSort2(Array array, std::int32_t n) {
   std::int32_t k = 0;
   bool swapped = true;
   while (swapped) {
@@ -43,7 +42,7 @@ void BubbleSort2(const Array& array, std::int32_t n) {
 }
 
 template <typename Array>
-void ShakerSort(const Array& array, std::int32_t n) {
+void ShakerSort(Array array, std::int32_t n) {
   // last is never reset: a pass without an exchange leaves it where the
   // previous one put it, and that is what ends the sort.
   std::int32_t lo = 1;

@@ -7,9 +7,8 @@
 #include "sorts/plot_point.hpp"
 
 // Internal to each unit that includes it: every unit compiles its own copy
-// with its own flags (exchange_sorts.cpp's differ), and the timed entry
-// point, its only caller there, takes the whole body in, so that the timed
-// build is the machine code it always was.
+// with its own flags (exchange_sorts.cpp's differ). The timed unit's entry
+// points are their ArrayView instantiations themselves, under their own names.
 namespace sortbench::generic {
 namespace {
 
@@ -23,7 +22,7 @@ inline constexpr std::int32_t POSITION_PAUSE_MS = 1;
 inline constexpr std::array<std::int32_t, 5> SHELL2_GAPS = {9, 5, 3, 2, 1};
 
 template <typename Array>
-void ShellSort(const Array& array, std::int32_t n) {
+void ShellSort(Array array, std::int32_t n) {
   // The halving comes before each pass, so n itself is never a gap and n <= 1
   // makes no pass at all.
   for (std::int32_t gap = n / 2; gap > 0; gap /= 2) {
@@ -38,7 +37,7 @@ void ShellSort(const Array& array, std::int32_t n) {
 }
 
 template <typename Array>
-void ShellSort2(const Array& array, std::int32_t n) {
+void ShellSort2(Array array, std::int32_t n) {
   for (const std::int32_t gap : SHELL2_GAPS) {
     // Starting at gap rather than gap + 1 adds one position per pass that
     // stores its element back in place; it still counts as a step and plots.
@@ -56,7 +55,7 @@ void ShellSort2(const Array& array, std::int32_t n) {
 }
 
 template <typename Array>
-void FastSort(const Array& array, std::int32_t lo, std::int32_t hi) {
+void FastSort(Array array, std::int32_t lo, std::int32_t hi) {
   // The first gap is half of lo + hi, not of the range's length: for a range
   // that starts above 1 the first passes may have no positions at all.
   std::int32_t gap = lo + hi;

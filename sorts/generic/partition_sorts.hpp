@@ -9,9 +9,8 @@
 #include "sorts/stack_watch.hpp"
 
 // Internal to each unit that includes it: every unit compiles its own copy
-// with its own flags (exchange_sorts.cpp's differ), and the timed entry
-// point, its only caller there, takes the whole body in, so that the timed
-// build is the machine code it always was.
+// with its own flags (exchange_sorts.cpp's differ). The timed unit's entry
+// points are their ArrayView instantiations themselves, under their own names.
 namespace sortbench::generic {
 namespace {
 
@@ -56,10 +55,9 @@ inline Parts PartitionPass(Array array, std::int32_t left, std::int32_t right) {
 }
 
 template <typename Array>
-void QuickSort(const Array& array, std::int32_t lo, std::int32_t hi) {
+void QuickSort(Array array, std::int32_t lo, std::int32_t hi) {
   platform::DynamicTable<RangeRecord> stack(1, QUICK_SORT_RECORDS);
-  [[maybe_unused]] const auto watch =
-      WatchWorkingTable(array, std::int64_t{QUICK_SORT_RECORDS} * std::int64_t{sizeof(RangeRecord)});
+  [[maybe_unused]] const auto watch = WatchWorkingTable(array, stack);
   stack[1] = {lo, hi};
   std::int32_t next_free = 2;
   do {
@@ -90,27 +88,20 @@ void QuickSort(const Array& array, std::int32_t lo, std::int32_t hi) {
   } while (next_free != 1);
 }
 
-// Where a routine hands a part on to QuickSort: the timed entry point in the
-// timed build, called as it always was, and the same build's QuickSort in any
-// other.
-inline void HandOnToQuickSort(ArrayView array, std::int32_t lo, std::int32_t hi) {
-  sortbench::QuickSort(array, lo, hi);
-}
+// Where a routine hands a part on to QuickSort, the call is unqualified on
+// purpose: for ArrayView it finds the timed entry point sortbench::QuickSort
+// (by the argument's namespace, and preferred as the one that is no
+// template), called as it always was; for any other element access only this
+// source's template fits.
 template <typename Array>
-void HandOnToQuickSort(const Array& array, std::int32_t lo, std::int32_t hi) {
-  generic::QuickSort(array, lo, hi);
-}
-
-template <typename Array>
-void QuickSort2(const Array& array, std::int32_t lo, std::int32_t hi) {
+void QuickSort2(Array array, std::int32_t lo, std::int32_t hi) {
   // The room follows hi, not the length of the range, and the right part
   // waits whatever its length, so an unlucky arrangement can bring more
   // waiting ranges than there is room for. Such a range is sorted at once by
   // QuickSort, whose own stack cannot run full.
   const std::int32_t last_slot = hi / 5 + 10;
   platform::DynamicTable<std::int32_t> stack(0, last_slot);
-  [[maybe_unused]] const auto watch =
-      WatchWorkingTable(array, (std::int64_t{last_slot} + 1) * std::int64_t{sizeof(std::int32_t)});
+  [[maybe_unused]] const auto watch = WatchWorkingTable(array, stack);
   std::int32_t used = 0;
   std::int32_t left = lo;
   std::int32_t right = hi;
@@ -132,7 +123,7 @@ void QuickSort2(const Array& array, std::int32_t lo, std::int32_t hi) {
       // The pass is shown before a part that found no room is sorted, so
       // that the picture follows the passes in their order.
       PlotPoint(array, PARTITION_PASS_PAUSE_MS);
-      if (waits && !fits) HandOnToQuickSort(array, parts.i, waiting_right);
+      if (waits && !fits) QuickSort(array, parts.i, waiting_right);
     } while (left < right);
     if (used == 0) return;
     used -= 2;
@@ -142,11 +133,11 @@ void QuickSort2(const Array& array, std::int32_t lo, std::int32_t hi) {
 }
 
 template <typename Array>
-void KelbrinQSort(const Array& array, std::int32_t lo, std::int32_t hi) {
+void KelbrinQSort(Array array, std::int32_t lo, std::int32_t hi) {
   // This pass is never shown: the only plots are those of the two QuickSorts.
   const Parts parts = PartitionPass(array, lo, hi);
-  if (lo < parts.j) HandOnToQuickSort(array, lo, parts.j);
-  if (parts.i < hi) HandOnToQuickSort(array, parts.i, hi);
+  if (lo < parts.j) QuickSort(array, lo, parts.j);
+  if (parts.i < hi) QuickSort(array, parts.i, hi);
 }
 
 }  // namespace

@@ -7,16 +7,15 @@
 #include "sorts/plot_point.hpp"
 
 // Internal to each unit that includes it: every unit compiles its own copy
-// with its own flags (exchange_sorts.cpp's differ), and the timed entry
-// point, its only caller there, takes the whole body in, so that the timed
-// build is the machine code it always was.
+// with its own flags (exchange_sorts.cpp's differ). The timed unit's entry
+// points are their ArrayView instantiations themselves, under their own names.
 namespace sortbench::generic {
 namespace {
 
 inline constexpr std::int32_t FRONT_PASS_PAUSE_MS = 10;
 
 template <typename Array>
-void SelectionSort(const Array& array, std::int32_t n) {
+void SelectionSort(Array array, std::int32_t n) {
   for (std::int32_t i = 1; i <= n - 1; ++i) {
     std::int32_t k = i;
     ElementValue<Array> smallest = array[i];
@@ -36,7 +35,7 @@ void SelectionSort(const Array& array, std::int32_t n) {
 }
 
 template <typename Array>
-void InsertSort(const Array& array, std::int32_t n) {
+void InsertSort(Array array, std::int32_t n) {
   for (std::int32_t i = 2; i <= n; ++i) {
     const ElementValue<Array> held = array[i];
     std::int32_t j = i - 1;
