@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "data/sort_data.hpp"
 #include "driver/benchmark.hpp"
@@ -18,6 +20,7 @@
 #include "platform/os/output_file.hpp"
 #include "report/comparison.hpp"
 #include "report/number_format.hpp"
+#include "sorts/operation_counts.hpp"
 
 namespace sortbench {
 namespace {
@@ -135,9 +138,17 @@ std::int32_t RoundsForAChange(std::size_t entries) {
   return rounds;
 }
 
-report::ChangeReport Summary(const AgainstSettings& settings,
-                             const std::vector<std::vector<double>>& this_medians,
-                             const std::vector<std::vector<double>>& other_medians) {
+// What one side's rounds gave: each entry's median of every round, and what
+// its routine did, the same in every round (the counts of its first).
+struct SideRounds {
+  std::vector<std::vector<double>> medians;
+  std::vector<std::optional<OperationCounts>> counts;
+};
+
+report::ChangeReport Summary(const AgainstSettings& settings, const SideRounds& this_side,
+                             const SideRounds& other_side) {
+  const std::vector<std::vector<double>>& this_medians = this_side.medians;
+  const std::vector<std::vector<double>>& other_medians = other_side.medians;
   report::ChangeReport change;
   change.method = "rounds";
   change.before = settings.other_program;
@@ -173,6 +184,8 @@ report::ChangeReport Summary(const AgainstSettings& settings,
                                             report::PercentOfLogRatio(interval->high)};
     }
     c.test.p = report::SignedRankP(log_ratios);
+    // A count is exact: a changed one is the work's change, whatever the times say.
+    c.work_change = report::WorkChange(other_side.counts[e], this_side.counts[e]);
     change.entries.push_back(c);
   }
   report::DecideVerdicts(change);
@@ -247,8 +260,9 @@ bool ThisProgramFirst(std::int32_t round) {
 report::ChangeReport CompareAgainst(const AgainstSettings& settings) {
   const platform::PrivateFolder folder;
   const std::size_t entry_count = SortTable.size();
-  std::vector<std::vector<double>> this_medians(entry_count);
-  std::vector<std::vector<double>> other_medians(entry_count);
+  SideRounds this_rounds{std::vector<std::vector<double>>(entry_count),
+                         std::vector<std::optional<OperationCounts>>(entry_count)};
+  SideRounds other_rounds = this_rounds;
   double longest_s = 0;
   const Side this_side{settings.this_program, "this"};
   const Side other_side{settings.other_program, "other"};
@@ -265,13 +279,14 @@ report::ChangeReport CompareAgainst(const AgainstSettings& settings) {
       double seconds = 0;
       const report::SavedRun run = RunSide(*side, settings, folder, round + 1, deadline_s, seconds);
       longest_s = std::max(longest_s, seconds);
-      std::vector<std::vector<double>>& medians = side == &this_side ? this_medians : other_medians;
+      SideRounds& rounds = side == &this_side ? this_rounds : other_rounds;
       for (std::size_t e = 0; e < entry_count; ++e) {
-        medians[e].push_back(report::Median(run.entries[e].wall_s));
+        rounds.medians[e].push_back(report::Median(run.entries[e].wall_s));
+        if (round == 0) rounds.counts[e] = run.entries[e].counts;
       }
     }
   }
-  return Summary(settings, this_medians, other_medians);
+  return Summary(settings, this_rounds, other_rounds);
 }
 
 int AgainstMain(const Options& options) {

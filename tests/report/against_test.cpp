@@ -26,8 +26,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // An export of this program's entries, each of its samples of entry k
-// taking k ms, times factor_for_first for entry 1.
-std::string ExportText(double factor_for_first, int samples = 3, int cores = 8) {
+// taking k ms, times factor_for_first for entry 1; with first_comparisons,
+// every routine counted, entry 1 making that many comparisons, the others 1000.
+std::string ExportText(double factor_for_first, int samples = 3, int cores = 8,
+                       std::int64_t first_comparisons = 0) {
   report::RunReport run;
   run.context.runs = samples;
   run.context.system.cores = cores;
@@ -38,6 +40,10 @@ std::string ExportText(double factor_for_first, int samples = 3, int cores = 8) 
     run.entries.push_back(
         {entry.number, std::string(entry.label), !HasRoutine(entry),
          std::vector<report::Sample>(static_cast<std::size_t>(samples), {wall, wall})});
+    if (first_comparisons > 0 && HasRoutine(entry)) {
+      run.entries.back().counts =
+          OperationCounts{entry.number == 1 ? first_comparisons : 1000, 10, 20, 0};
+    }
   }
   run.statistics = report::Summarise(run.entries, REPEAT_COUNT, ELEMENT_COUNT);
   return report::JsonExport(run);
@@ -149,6 +155,30 @@ TEST_F(AgainstTest, PairedRoundsFindTheOneEntryThatChanged) {
   ASSERT_EQ(nine.notes.size(), 1u);
   EXPECT_EQ(nine.notes[0],
             "With 9 rounds no change can be clear over 13 entries; 10 rounds are enough.");
+}
+
+// The same times, but this build's Bubble Sort compares 3.1 % more: the work
+// changed, which the table says beside a time that did not; an export
+// without counts changes no work.
+TEST_F(AgainstTest, AChangedCountIsTheWorksChangeBesideTheTimes) {
+  Write("counted.json", ExportText(1, 3, 8, 1000));
+  Write("counted-more.json", ExportText(1, 3, 8, 1031));
+  AgainstSettings settings;
+  settings.this_program = Copying("this", "counted-more.json");
+  settings.other_program = Copying("other", "counted.json");
+  settings.rounds = 2;
+  const report::ChangeReport change = CompareAgainst(settings);
+  ASSERT_EQ(change.entries.size(), SortTable.size());
+  EXPECT_EQ(change.entries[0].work_change, "work changed: comparisons +3.1 %");
+  EXPECT_EQ(change.entries[0].verdict, report::Verdict::NO_CLEAR_CHANGE);
+  for (std::size_t e = 1; e < change.entries.size(); ++e) {
+    EXPECT_EQ(change.entries[e].work_change, "") << e;
+  }
+  EXPECT_NE(report::ChangeTable(change).find("work changed: comparisons +3.1 %"),
+            std::string::npos);
+
+  settings.other_program = Copying("uncounted", "equal.json");
+  EXPECT_EQ(CompareAgainst(settings).entries[0].work_change, "");
 }
 
 TEST_F(AgainstTest, EveryWayAChildCanFailEndsTheComparisonWithOneLine) {
