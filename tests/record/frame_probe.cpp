@@ -7,8 +7,9 @@
 // Prints the text of the results column (rows 1 to 29, columns 59 to 80) and
 // of the status row (row 30, columns 60 to 80), one "row N: text" line each,
 // a cell that matches no glyph well enough as '?'; then "diagonal: N" for the
-// elements i whose point (i, i) is light green, and "off-diagonal: M" for the
-// other lit pixels of the plot square.
+// elements i whose point (i, i) is light green, "off-diagonal: M" for the
+// other lit pixels of the plot square, and "falling: K" for the lit points
+// (i, 461 - i), where a descending array lies.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
   }
   int diagonal = 0;
   int off_diagonal = 0;
+  int falling = 0;
   for (int y = 0; y <= ELEMENT_COUNT; ++y) {
     for (int x = 0; x <= ELEMENT_COUNT; ++x) {
       const ColourIndex c = screen[static_cast<std::size_t>(y * platform::SCREEN_WIDTH + x)];
@@ -116,8 +118,9 @@ int main(int argc, char** argv) {
       } else if (c != platform::COLOUR_BLACK) {
         ++off_diagonal;
       }
+      if (x >= 1 && x + y == ELEMENT_COUNT + 1 && c != platform::COLOUR_BLACK) ++falling;
     }
   }
-  std::printf("diagonal: %d\noff-diagonal: %d\n", diagonal, off_diagonal);
+  std::printf("diagonal: %d\noff-diagonal: %d\nfalling: %d\n", diagonal, off_diagonal, falling);
   return 0;
 }

@@ -12,6 +12,9 @@
 #     A whole run to GIF at 1 fps: the last frame shows the thirteen labels,
 #     the closing word, the last entry's green diagonal, and the times that
 #     the run printed on stdout; the GIF loops forever.
+#   record_program_test.sh input RECORDER FRAME_PROBE WORK_DIR
+#     --input descending: entry 12, which sorts nothing, ends on the input
+#     as made, a falling line; the default input's does not.
 #   record_program_test.sh long-gif RECORDER WORK_DIR
 #     --fps 50 and --tail 3600, the largest values, to GIF: it lasts the
 #     entry and the whole hour, in delays of 2/100 s and up.
@@ -158,6 +161,28 @@ case "$mode" in
       || fail "no loop block that repeats forever: $(od -An -tx1 -j 61 -N 19 "$work/run.gif")"
     ;;
 
+  input)
+    probe="$1"; work="$2"
+    rm -rf "$work"; mkdir -p "$work"
+    # --input reaches the run: entry 12 sorts nothing, so its last frame
+    # still shows the input as made, a falling line for descending, and
+    # nothing else in the plot square.
+    timeout 300 "$recorder" --input descending --entries 12 --tail 0 "$work/input.gif" \
+      >/dev/null 2>"$work/stderr" || fail "--input descending: $(cat "$work/stderr")"
+    last_frame "$work/input.gif" "$work/last.rgb"
+    "$probe" "$work/last.rgb" 1 >"$work/last.txt"
+    grep -qx "falling: 460" "$work/last.txt" || fail "--input descending: $(tail -3 "$work/last.txt")"
+    grep -qx "off-diagonal: 460" "$work/last.txt" || fail "--input descending: $(tail -3 "$work/last.txt")"
+    # The default input's entry 12 shows the shuffle instead.
+    timeout 300 "$recorder" --entries 12 --tail 0 "$work/random.gif" \
+      >/dev/null 2>"$work/stderr" || fail "the default input: $(cat "$work/stderr")"
+    last_frame "$work/random.gif" "$work/last.rgb"
+    "$probe" "$work/last.rgb" 1 >"$work/random.txt"
+    if grep -qx "falling: 460" "$work/random.txt"; then
+      fail "the default input's entry 12 shows a falling line"
+    fi
+    ;;
+
   long-gif)
     work="$1"
     rm -rf "$work"; mkdir -p "$work"
@@ -193,11 +218,6 @@ case "$mode" in
       status=0; "$recorder" "$option" >&- 2>/dev/null || status=$?
       [ "$status" -eq 1 ] || fail "$option with stdout closed: status $status"
     done
-    # --input reaches the run: entry 12 sorts nothing, so its last frame
-    # still shows the input's first picture, a falling line for descending.
-    timeout 300 "$recorder" --input descending --entries 12 --tail 0 "$work/input.gif" \
-      >/dev/null 2>"$work/stderr" || fail "--input descending: $(cat "$work/stderr")"
-    [ -s "$work/input.gif" ] || fail "--input descending wrote nothing"
     # Stand-ins for ffmpeg: one that gives up after some frames with a
     # message of its own, one that is killed after some frames, one that
     # takes every frame and then fails, one that takes every frame and
