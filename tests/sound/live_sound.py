@@ -102,6 +102,15 @@ def samples_at(sizes, moment):
     return held
 
 
+def first_heard(samples, sizes, moment):
+    """When the file first held a sound written after a moment, or None."""
+    start = samples_at(sizes, moment)
+    for at, count in sizes:
+        if at > moment and count > start and any(samples[start:count]):
+            return at
+    return None
+
+
 def check_live(program, work, runs):
     samples, sizes, lines = run_live(program, work, runs)
     # The thirteen entries' lines, then the table of statistics.
@@ -116,11 +125,21 @@ def check_live(program, work, runs):
         fail("a sample at %.4f, above -1 dBFS" % peak)
     if peak < 0.1:
         fail("nothing audible: the loudest sample is %.4f" % peak)
+    # On a busy machine SDL's disk writer falls behind the device by more
+    # than the slack: how far shows in this very run, in how long each
+    # shown run's first tones took to reach the file, and the previous
+    # entry's last tones reach it as late. (The check below that each shown
+    # run sounds soon bounds it.)
+    lag_s = SLACK_S
+    for time_at, _ in times:
+        heard = first_heard(samples, sizes, time_at)
+        if heard is not None:
+            lag_s = max(lag_s, heard - time_at)
     checked = 0
     for k in range(13):
         label_at, label = labels[k]
         time_at, _ = times[k]
-        quiet_from = samples_at(sizes, label_at + SLACK_S)
+        quiet_from = samples_at(sizes, label_at + lag_s)
         quiet_to = samples_at(sizes, time_at - SLACK_S)
         if time_at - label_at >= SHORTEST_CHECKED_S and quiet_to > quiet_from:
             checked += 1
@@ -136,7 +155,8 @@ def check_live(program, work, runs):
                  % (label, 1000 * (2 * SLACK_S + 0.06)))
     if checked < 5:
         fail("only %d entries were timed long enough to check their silence" % checked)
-    print("live: %d samples, peak %.3f, %d timed stretches silent" % (len(samples), peak, checked))
+    print("live: %d samples, peak %.3f, %d timed stretches silent, the file %.0f ms behind"
+          % (len(samples), peak, checked, 1000 * lag_s))
 
 
 def check_silent_runs(program, work):
