@@ -4,6 +4,14 @@
 // build, or the counting wrapper of sorts/counting_array.hpp. For ArrayView
 // every step below is the plain operation itself, so that the timed build is
 // the code it always was.
+//
+// Each timed entry point (BubbleSort(ArrayView, n), ...) is its routine's
+// instantiation for ArrayView itself, under the entry point's name: a GCC
+// alias of the explicit instantiation, not a call to it, so that the
+// routine is compiled alone, as the hand-written routine it replaced was,
+// and the timed build is its machine code instruction for instruction
+// (bench/timed_code.py compares two builds). The alias strings are the
+// instantiations' mangled names: a wrong one does not compile.
 #include <cstdint>
 
 #include "data/array_view.hpp"

@@ -12,10 +12,7 @@ template void FastSort(ArrayView, std::int32_t, std::int32_t);
 }  // namespace
 }  // namespace generic
 
-// Each entry point is its routine's instantiation for ArrayView itself, under
-// the entry point's name (an alias, not a call), so that the timed build is
-// exactly the routine's own machine code, compiled as the routine alone. The
-// strings are the instantiations' mangled names: a wrong one does not compile.
+// The entry points are these instantiations themselves (sorts/element_access.hpp).
 [[gnu::alias("_ZN9sortbench7generic12_GLOBAL__N_19ShellSortINS_9ArrayViewEEEvT_i")]]
 void ShellSort(ArrayView array, std::int32_t n);
 [[gnu::alias("_ZN9sortbench7generic12_GLOBAL__N_110ShellSort2INS_9ArrayViewEEEvT_i")]]
