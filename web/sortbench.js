@@ -42,6 +42,7 @@
     download: document.getElementById("download"),
     timesOnly: document.getElementById("times-only"),
     runs: document.getElementById("runs"),
+    input: document.getElementById("input"),
     restart: document.getElementById("restart"),
     sound: document.getElementById("sound"),
     entries: document.getElementById("entries"),
@@ -378,7 +379,9 @@
   };
   const addressFromControls = () => {
     const params = new URLSearchParams(location.search);
-    for (const name of ["g", "runs", "sound", "controls", "speed", "entries"]) params.delete(name);
+    for (const name of ["g", "runs", "sound", "controls", "speed", "entries", "input"]) {
+      params.delete(name);
+    }
     const query = [];
     if (page.timesOnly.checked) query.push("g");
     if (page.keysControl.checked) query.push("controls");
@@ -389,6 +392,8 @@
     if (entries !== "" && entries !== "1-13") query.push("entries=" + encodeURIComponent(entries));
     const runs = page.runs.value.trim();
     if (runs !== "" && runs !== "1") query.push("runs=" + encodeURIComponent(runs));
+    const input = page.input.value;
+    if (input !== "" && input !== "random") query.push("input=" + encodeURIComponent(input));
     for (const [name, value] of params) query.push(value === "" ? name : name + "=" + encodeURIComponent(value));
     return query.length ? "?" + query.join("&") : "";
   };
@@ -492,6 +497,8 @@
     };
     page.runs.value = valueOf("runs", "1");
     page.entries.value = valueOf("entries", "");
+    // One the run refuses shows none.
+    page.input.value = valueOf("input", "random");
     page.speed.value = valueOf("speed", "1");
     page.speed.setCustomValidity("");
     page.keysControl.checked = args.includes("--controls");

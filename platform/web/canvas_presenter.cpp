@@ -1,6 +1,7 @@
 #include "platform/web/canvas_presenter.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/web/browser.hpp"
 
@@ -17,9 +18,12 @@ Rgb ColourOf(ColourIndex index) {
 }  // namespace
 
 CanvasPresenter::CanvasPresenter() {
+  for (std::size_t index = 0; index < rgba_.size(); ++index) {
+    const Rgb colour = ColourOf(static_cast<ColourIndex>(index));
+    rgba_[index] = {colour.red, colour.green, colour.blue, OPAQUE};
+  }
   for (std::size_t i = 0; i < BYTES; i += 4) {
-    pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 0;
-    pixels_[i + 3] = OPAQUE;
+    std::memcpy(&pixels_[i], rgba_[COLOUR_BLACK].data(), sizeof(Rgba));
   }
 }
 
@@ -32,10 +36,7 @@ void CanvasPresenter::ScreenPublished(const ColourIndex* screen, const DirtyRect
     const auto row = static_cast<std::size_t>(y) * SCREEN_WIDTH;
     for (int x = rect.x1; x <= rect.x2; ++x) {
       const std::size_t at = row + static_cast<std::size_t>(x);
-      const Rgb colour = ColourOf(screen[at]);
-      pixels_[4 * at] = colour.red;
-      pixels_[4 * at + 1] = colour.green;
-      pixels_[4 * at + 2] = colour.blue;
+      std::memcpy(&pixels_[4 * at], rgba_[screen[at]].data(), sizeof(Rgba));
     }
   }
   browser::present(rect.x1, rect.y1, rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1);

@@ -4,6 +4,7 @@
 // rectangle by changed rectangle; the run's moments go to the page.
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "platform/run_listener.hpp"
 #include "platform/screen.hpp"
@@ -29,7 +30,12 @@ class CanvasPresenter final : public RunListener {
   const std::uint8_t* Pixels() const { return pixels_.data(); }
 
  private:
+  using Rgba = std::array<std::uint8_t, 4>;
+
   std::array<std::uint8_t, BYTES> pixels_;
+  // The canvas's four bytes of every index a screen may hold, so that a
+  // pixel is one copy of four bytes: a picture changes some 200,000 pixels.
+  std::array<Rgba, std::numeric_limits<ColourIndex>::max() + 1> rgba_;
 };
 
 }  // namespace platform

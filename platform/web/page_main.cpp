@@ -4,14 +4,19 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "build_info.hpp"
+#include "data/inputs.hpp"
 #include "driver/benchmark.hpp"
+#include "driver/options.hpp"
 #include "platform/controls.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/open_screen.hpp"
@@ -159,12 +164,39 @@ SORTBENCH_PAGE_EXPORT(sortbench_quit_requested) int sortbench_quit_requested() {
   return platform::QuitRequested() ? 1 : 0;
 }
 
+// What the command line answers without a run, the page answers beside the
+// canvas; what runs no benchmark it refuses, in one line. Returns the exit
+// status, or nothing when the options ask for a run (or are wrong, which
+// the run says).
+std::optional<int> AnsweredWithoutRun(const std::vector<std::string>& arguments) {
+  const sortbench::ParsedOptions parsed = sortbench::ParseOptions(arguments);
+  if (!parsed.error.empty()) return std::nullopt;
+  const sortbench::Options& options = parsed.options;
+  std::string text;
+  if (options.help) {
+    text = sortbench::USAGE;
+  } else if (options.input_help) {
+    text = "The inputs of --input NAME, at 460 elements:\n" + sortbench::InputList();
+  } else if (options.version) {
+    text = std::string("sortbench ") + SORTBENCH_VERSION + "\n";
+  } else if (options.growth || !options.against.empty() || !options.compare_second.empty()) {
+    std::fputs("sortbench: the page runs the benchmark only: no --growth, --against or "
+               "comparison of two exports\n", stderr);
+    return 1;
+  } else {
+    return std::nullopt;
+  }
+  std::fputs(text.c_str(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 // One run, as the command line's: returns the exit status after the final
 // key. The lines that the console run prints go to standard output, which
 // the page shows beside the canvas. A module runs once: the page makes a new
 // instance to run again.
 SORTBENCH_PAGE_EXPORT(sortbench_run) int sortbench_run(const char* args, std::size_t length) {
   const std::vector<std::string> arguments = Arguments(std::string_view(args, length));
+  if (const std::optional<int> status = AnsweredWithoutRun(arguments)) return *status;
   platform::SetLineEcho(true, "sortbench");
   platform::SetLookingListener(
       [] { platform::browser::looking_for_keys(platform::LookingForKeys() ? 1 : 0); });

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "data/inputs.hpp"
 #include "data/sort_data.hpp"
 #include "driver/benchmark.hpp"
 #include "driver/run_reports.hpp"
@@ -48,7 +49,7 @@ RunReports::RunReports(const Options& options, report::SystemFiles files)
     : options_(options), files_(std::move(files)) {}
 
 // Unlike the console's, every run on the page makes its JSON export, to
-// download; the table follows the lines only where the console prints it.
+// download; the tables follow the lines only where the console prints them.
 bool RunReports::Prepare() {
   for (const std::string* path : {&options_.export_json, &options_.export_csv,
                                   &options_.export_markdown, &options_.chart, &options_.compare}) {
@@ -58,6 +59,7 @@ bool RunReports::Prepare() {
     }
   }
   report::FillBuildContext(context_);
+  context_.input = std::string(InputName(options_.input));
   context_.system.kernel = "browser: " + BrowserName();
   context_.date = report::IsoDate(std::chrono::duration_cast<std::chrono::seconds>(
                                       std::chrono::system_clock::now().time_since_epoch())
@@ -69,14 +71,13 @@ bool RunReports::Prepare() {
 }
 
 int RunReports::Finish(std::vector<report::EntryTimes> times) {
-  report::RunReport run{context_, std::move(times), {}};
+  report::RunReport run{context_, std::move(times), {}, {}};
   run.statistics = report::Summarise(run.entries, REPEAT_COUNT, ELEMENT_COUNT);
-  bool written = true;
-  if (options_.WantsStatistics()) {
-    const std::string table = report::SummaryTable(run);
-    written = std::fwrite(table.data(), 1, table.size(), stdout) == table.size() &&
-              std::fflush(stdout) == 0;
-  }
+  std::string tables;
+  if (options_.WantsStatistics()) tables += report::SummaryTable(run);
+  if (options_.counts) tables += report::CountsTable(run);
+  const bool written = std::fwrite(tables.data(), 1, tables.size(), stdout) == tables.size() &&
+                       std::fflush(stdout) == 0;
   const std::string json = PageJsonExport(run);
   platform::browser::json_export(json.data(), json.size());
   return written ? 0 : 1;

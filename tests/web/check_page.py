@@ -31,6 +31,14 @@ CHECK is one of:
                      unshown, 10 to 13 not run: the canvas at the end of entry
                      7 and at the final wait as the native program's, and
                      the HTML table's rows
+  input              ?entries=13&input=few-unique: the input selector shows it,
+                     the canvas at the end of entry 13 is the native
+                     program's, the export's context names it; the selector
+                     holds the inputs that ?input=help lists; another input
+                     chosen there, Restart writes it into the address and runs it
+  counts             ?g&counts&input=descending: the table of counts after the
+                     26 lines, a row an entry, Bubble Sort's figures those of
+                     a descending input
 
 NATIVE_SCREENS (native_screens.cpp) writes the native program's screens of a
 run, on a virtual clock, as palette indices. Every wait has a deadline and
@@ -581,6 +589,72 @@ def entries(browser, site, tool, work):
                     screens["final"], "the canvas at the final wait", 9)
 
 
+def run_to_final_wait(browser, url, what):
+    browser.call("Page.navigate", {"url": url})
+    browser.wait_until("window.sortbench && sortbench.phase === 'running'", "run started", 30)
+    browser.wait_until("sortbench.looking && sortbench.json !== null", f"the final wait of {what}",
+                       RUN_DEADLINE_S)
+
+
+def export_input(browser):
+    return json.loads(browser.evaluate("sortbench.json"))["context"]["input"]
+
+
+def input_choice(browser, site, tool, work):
+    screens, _ = native_run(tool, work, ["--entries=13", "--input=few-unique"])
+    browser.open_page("window.sortbenchPauseScale = 0; window.sortbenchCaptureAt = [13];")
+    page = "file://" + os.path.join(site, "sortbench.html")
+    run_to_final_wait(browser, page + "?entries=13&input=few-unique", "?input=few-unique")
+    check_shown(browser, {"input": "few-unique", "entries": "13"})
+    compare_screens(canvas_indices(browser, "sortbench.captures[13]"), screens["entry-13"],
+                    "the canvas at the end of entry 13 on the input few-unique")
+    if export_input(browser) != "few-unique":
+        fail(f"the export's context names the input {export_input(browser)!r}, not few-unique")
+
+    # The selector offers what the program takes.
+    offered = browser.evaluate("[...document.getElementById('input').options].map((o) => o.value)")
+    browser.call("Page.navigate", {"url": page + "?input=help"})
+    browser.wait_until("window.sortbench && sortbench.phase === 'ended'", "the list of inputs", 30)
+    listed = [line.split()[0] for line in results_lines(browser)[1:] if line.strip()]
+    if offered != listed or sorted(listed) == ["random"]:
+        fail(f"the input selector offers {offered}, but ?input=help lists {listed}")
+
+    run_to_final_wait(browser, page + "?g&input=few-unique", "?g&input=few-unique")
+    browser.evaluate("(() => { const e = document.getElementById('input');"
+                     " e.value = 'descending'; e.dispatchEvent(new Event('change')); })()")
+    browser.click("restart")
+    browser.wait_until("location.search === '?g&input=descending'",
+                       "Restart writing the input into the address", 30)
+    browser.wait_until("sortbench.looking && sortbench.json !== null",
+                       "the final wait of the restarted run", RUN_DEADLINE_S)
+    if export_input(browser) != "descending":
+        fail(f"Restart ran the input {export_input(browser)!r}, not the one chosen, descending")
+
+
+def counts(browser, site):
+    """The table of counts after the Elaps lines, as the console prints it:
+    on a descending input every pair is out of order once, so that Bubble
+    Sort compares and exchanges n (n - 1) / 2 times, writing twice each."""
+    browser.open_page()
+    run_to_final_wait(browser, "file://" + os.path.join(site, "sortbench.html") +
+                      "?g&counts&input=descending", "?g&counts&input=descending")
+    lines = results_lines(browser)
+    check_lines(lines)
+    heads = [k for k, line in enumerate(lines) if line.startswith("What each method did")]
+    if not heads or "on the input descending" not in lines[heads[0]]:
+        fail(f"no table of counts on the input descending after the Elaps lines: {lines[26:]!r}")
+    rows = lines[heads[0] + 4:heads[0] + 4 + ENTRIES]
+    labels = [lines[2 * k].strip() for k in range(ENTRIES)]
+    for k, (row, label) in enumerate(zip(rows, labels), 1):
+        if not row.split() or row.split()[0] != str(k) or label not in row:
+            fail(f"row {k} of the table of counts is {row!r}, not entry {k}, {label}")
+    pairs = 460 * 459 // 2
+    bubble = rows[0].split()[3:6]
+    if bubble != [f"{pairs}.0", f"{pairs}.0", f"{2 * pairs}.0"]:
+        fail(f"Bubble Sort's counts on a descending input are {bubble}, not {pairs} comparisons "
+             f"and exchanges and {2 * pairs} writes: {rows[0]!r}")
+
+
 def main():
     if len(sys.argv) != 5:
         fail("usage: check_page.py CHECK SITE_DIR NATIVE_SCREENS WORK_DIR")
@@ -635,6 +709,10 @@ def main():
             speed(browser, site, tool, work)
         elif check == "entries":
             entries(browser, site, tool, work)
+        elif check == "input":
+            input_choice(browser, site, tool, work)
+        elif check == "counts":
+            counts(browser, site)
         else:
             fail(f"unknown check {check!r}")
     finally:
