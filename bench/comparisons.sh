@@ -84,6 +84,7 @@ echo "cost: one -g --runs 5 run ${singles[*]} s (median $one_run); --against wit
   "$whole s = $(awk -v w="$whole" -v o="$one_run" 'BEGIN { printf "%.3f", w / (20 * o) }') x 2R runs;" \
   "load $(load)"
 
+if [ "$aa_count" -gt 0 ]; then
 echo "A/A --against a copy, under the changing load ($aa_count comparisons):"
 start_load
 aa_clean=0
@@ -98,6 +99,7 @@ for i in $(seq "$aa_count"); do
 done
 stop_load
 echo "  no faster/slower verdict in $aa_clean of $aa_count"
+fi
 
 if [ "$compare_count" -gt 0 ]; then
 echo "A/A --compare with a run saved at light load, then under the changing load ($compare_count):"
