@@ -1,5 +1,6 @@
 #pragma once
-// The comparison that NX_QSort hands to the C library's qsort.
+// A three-way comparison that plots, for a routine that hands one to the C
+// library's qsort. No entry calls it: NX_QSort, entry 12, has no routine.
 #include <cstdint>
 
 namespace sortbench {
