@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The page's figures beside the native program's, on this machine:
 
-    bench/web.py SITE_DIR RELEASE_BUILD_DIR [RUNS [ROUNDS]]
+    bench/web.py [--js-flags=FLAGS] SITE_DIR RELEASE_BUILD_DIR [RUNS [ROUNDS]]
 
 SITE_DIR is what scripts/web builds (build/web/site); RELEASE_BUILD_DIR a
 Release build with SORTBENCH_BUILD_BENCH=ON (sortbench, sortbench_pause_total).
@@ -15,6 +15,8 @@ Release build with SORTBENCH_BUILD_BENCH=ON (sortbench, sortbench_pause_total).
 - size: the modules and the pages, as they are and gzipped;
 - the first picture: from the start of the page's loading to its first
   picture on the canvas.
+--js-flags=FLAGS starts Chromium with those V8 flags, to see what a flag of
+the browser's JIT does to the page (--js-flags=--no-wasm-loop-unrolling).
 Nothing here is a pass or a failure: the machine is shared, and its load is
 printed with the figures.
 """
@@ -70,6 +72,9 @@ def page_run(browser, url, until, deadline_s):
 
 
 def main():
+    chromium_args = []
+    if len(sys.argv) > 1 and sys.argv[1].startswith("--js-flags="):
+        chromium_args.append(sys.argv.pop(1))
     if len(sys.argv) not in (3, 4, 5):
         sys.exit(__doc__)
     site, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
@@ -85,7 +90,7 @@ def main():
     native_whole_lines, native_whole_s = native_lines(program, [])
 
     work = tempfile.mkdtemp()
-    browser = check_page.DevTools(os.path.join(work, "profile"))
+    browser = check_page.DevTools(os.path.join(work, "profile"), chromium_args)
     native_rounds, page_rounds = [], []
     try:
         browser.open_page()
@@ -109,7 +114,8 @@ def main():
     page_phases_s = sum(t for _, t in elapsed_times(whole["lines"].split("\n")))
 
     print(f"load average {load_before[0]:.1f} before, {load_after[0]:.1f} after; "
-          f"the page's pauses: {whole['mode']}")
+          f"the page's pauses: {whole['mode']}" +
+          "".join(f"; Chromium with {arg}" for arg in chromium_args))
     print(f"\npace: the pauses add up to {pauses_ms / 1000:.2f} s")
     print("| run with plots | start to final wait | timed phases | over pauses + phases |")
     print("|---|---:|---:|---:|")

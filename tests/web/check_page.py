@@ -76,7 +76,7 @@ def fail(message):
 class DevTools:
     """Chromium's DevTools protocol over --remote-debugging-pipe (fds 3 and 4)."""
 
-    def __init__(self, profile):
+    def __init__(self, profile, extra_args=()):
         to_read, self.to_chromium = os.pipe()
         self.from_chromium, to_write = os.pipe()
         args = ["chromium", "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -86,6 +86,7 @@ class DevTools:
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding"]
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium refuses to start as root without it
+        args += list(extra_args)
 
         def pipes():
             os.dup2(to_read, 3)
