@@ -6,7 +6,6 @@
 #include "driver/against.hpp"
 #include "driver/benchmark.hpp"
 #include "driver/growth_main.hpp"
-#include "data/inputs.hpp"
 #include "driver/options.hpp"
 #include "platform/os/application.hpp"
 
@@ -23,17 +22,9 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "sortbench: %s\n%s", parsed.error.c_str(), sortbench::USAGE);
     return USAGE_STATUS;
   }
-  if (parsed.options.help) {
-    std::fputs(sortbench::USAGE, stdout);
-    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
-  }
-  if (parsed.options.input_help) {
-    std::fputs(("The inputs of --input NAME, at 460 elements:\n" + sortbench::InputList()).c_str(),
-               stdout);
-    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
-  }
-  if (parsed.options.version) {
-    std::printf("sortbench %s\n", SORTBENCH_VERSION);
+  if (const std::string answer = sortbench::AnswerWithoutRun(parsed.options, SORTBENCH_VERSION);
+      !answer.empty()) {
+    std::fputs(answer.c_str(), stdout);
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
   }
   if (parsed.options.growth) return sortbench::GrowthMain(parsed.options);

@@ -1,6 +1,7 @@
 #include "driver/options.hpp"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "driver/benchmark.hpp"
@@ -335,6 +336,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   if (options.help || options.version || options.input_help) return parsed;
   parsed.error = CheckTogether(options);
   return parsed;
+}
+
+std::string AnswerWithoutRun(const Options& options, const std::string& version) {
+  if (options.help) return USAGE;
+  if (options.input_help) return "The inputs of --input NAME, at 460 elements:\n" + InputList();
+  if (options.version) return "sortbench " + version + "\n";
+  return "";
 }
 
 }  // namespace sortbench

@@ -66,4 +66,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
 extern const char* const USAGE;
 
+// What --help, --input help and --version print and the program then ends
+// on, with version the program's own; empty where the options ask for more.
+std::string AnswerWithoutRun(const Options& options, const std::string& version);
+
 }  // namespace sortbench

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "build_info.hpp"
-#include "data/inputs.hpp"
 #include "driver/benchmark.hpp"
 #include "driver/options.hpp"
 #include "platform/controls.hpp"
@@ -172,22 +171,17 @@ std::optional<int> AnsweredWithoutRun(const std::vector<std::string>& arguments)
   const sortbench::ParsedOptions parsed = sortbench::ParseOptions(arguments);
   if (!parsed.error.empty()) return std::nullopt;
   const sortbench::Options& options = parsed.options;
-  std::string text;
-  if (options.help) {
-    text = sortbench::USAGE;
-  } else if (options.input_help) {
-    text = "The inputs of --input NAME, at 460 elements:\n" + sortbench::InputList();
-  } else if (options.version) {
-    text = std::string("sortbench ") + SORTBENCH_VERSION + "\n";
-  } else if (options.growth || !options.against.empty() || !options.compare_second.empty()) {
+  const std::string answer = sortbench::AnswerWithoutRun(options, SORTBENCH_VERSION);
+  if (!answer.empty()) {
+    std::fputs(answer.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (options.growth || !options.against.empty() || !options.compare_second.empty()) {
     std::fputs("sortbench: the page runs the benchmark only: no --growth, --against or "
                "comparison of two exports\n", stderr);
     return 1;
-  } else {
-    return std::nullopt;
   }
-  std::fputs(text.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return std::nullopt;
 }
 
 // One run, as the command line's: returns the exit status after the final
